@@ -1,0 +1,11 @@
+#!/bin/sh
+# Sets up and builds (see setup.sh), then starts the program.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Orvanel is built (build/bin/orvanel) but no display is available:" \
+         "run this command from a desktop session, or under xvfb-run." >&2
+    exit 1
+fi
+exec build/bin/orvanel "$@"

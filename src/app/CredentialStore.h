@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The MySQL password in the desktop's credential store (the Secret Service).
+// Every call waits at most `timeoutMs`, so a keyring that asks for a password
+// or never answers cannot hang the program.
+class CredentialStore
+{
+public:
+    explicit CredentialStore(QString service = QStringLiteral("orvanel"), int timeoutMs = 5000);
+
+    struct ReadResult
+    {
+        QString password; // empty when the store holds none
+        QString error;    // not empty when the store could not be read
+    };
+    ReadResult readPassword() const;
+    // Replaces the stored password; an empty one removes it. Returns the error
+    // text, empty for success.
+    QString writePassword(const QString &password) const;
+
+private:
+    QString m_service;
+    int m_timeoutMs;
+};

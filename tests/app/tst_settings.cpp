@@ -1,0 +1,367 @@
+#include "CredentialStore.h"
+#include "SettingsFile.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Reads and rewrites the settings file through the real Secret Service of the
+// test session; every test uses a store entry of its own.
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void missingFileIsCreated();
+    void headerLines_data();
+    void headerLines();
+    void sections_data();
+    void sections();
+    void valueEncoding();
+    void damagedValues();
+    void roundTrip();
+    void passwordFromStore();
+    void legacyPasswordMovesToStore();
+    void emptyPasswordLeavesNoneInStore();
+    void unreadableStoreKeepsItsPassword();
+    void failingStoreWriteIsToldOnce();
+    void unwritableFileIsReported();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("cfg/orvanel-prefs.ini")); }
+    AppState readState(const QByteArray &content);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_service;
+    std::unique_ptr<CredentialStore> m_store;
+};
+
+static QByteArray enc(const char *value)
+{
+    return SettingsFile::encodeValue(QString::fromUtf8(value));
+}
+
+static QStringList startMapping()
+{
+    QStringList mapping(MySQLmatchCount, QStringLiteral("0:"));
+    mapping[11] = QStringLiteral("H::");
+    for (int i = 15; i <= 17; ++i)
+        mapping[i] = QStringLiteral("0:::");
+    return mapping;
+}
+
+void TestSettings::init()
+{
+    static int counter = 0;
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_service = QStringLiteral("orvanel-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_store = std::make_unique<CredentialStore>(m_service);
+}
+
+void TestSettings::cleanup()
+{
+    m_store->writePassword(QString());
+}
+
+AppState TestSettings::readState(const QByteArray &content)
+{
+    TestSupport::writeFile(path(), content);
+    AppState state;
+    SettingsFile(path(), *m_store).read(state);
+    return state;
+}
+
+void TestSettings::missingFileIsCreated()
+{
+    AppState state;
+    QCOMPARE(SettingsFile(path(), *m_store).read(state), QString());
+    QCOMPARE(TestSupport::readFile(path()),
+             QByteArray("0\n1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1\n,\n0.0\n\n"));
+    QCOMPARE(state.prefsFirstLine, QStringLiteral("0"));
+    QCOMPARE(state.colStatus, QList<qint64>(11, 1));
+    QCOMPARE(state.decSep, QStringLiteral(","));
+    QCOMPARE(state.sortCol, 0);
+    QCOMPARE(state.dateRange, 0);
+    QCOMPARE(state.MySQL, QStringList(6));
+    QCOMPARE(state.MySQLmatch, startMapping());
+    QVERIFY(state.passwordKnown);
+}
+
+void TestSettings::headerLines_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<qint64>>("flags");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<qint64>("sortCol");
+    QTest::addColumn<qint64>("dateRange");
+    const QList<qint64> all(11, 1);
+    auto with = [&all](int index, qint64 value) {
+        QList<qint64> flags = all;
+        flags[index] = value;
+        return flags;
+    };
+    QTest::newRow("written by the program") << QByteArray("0\n1.1.1.1.1.1.1.1.1.1.1\n.\n4.2\n\n")
+                                            << all << "." << qint64(4) << qint64(2);
+    QTest::newRow("1.0 hides column 1") << QByteArray("0\n1.0\n,\n0.0\n") << with(1, 0) << ","
+                                         << qint64(0) << qint64(0);
+    QTest::newRow("a 2 is kept") << QByteArray("0\n1.1.2\n,\n0.0\n") << with(2, 2) << ","
+                                 << qint64(0) << qint64(0);
+    QTest::newRow("-1 is kept") << QByteArray("0\n-1\n,\n0.0\n") << with(0, -1) << "," << qint64(0)
+                                << qint64(0);
+    QTest::newRow("empty part hides") << QByteArray("0\n1..1\n,\n0.0\n") << with(1, 0) << ","
+                                      << qint64(0) << qint64(0);
+    QTest::newRow("empty flags line") << QByteArray("0\n\n,\n0.0\n") << with(0, 0) << ","
+                                      << qint64(0) << qint64(0);
+    QTest::newRow("parts after the eleventh") << QByteArray("0\n1.1.1.1.1.1.1.1.1.1.0.0.0\n,\n0.0\n")
+                                              << with(10, 0) << "," << qint64(0) << qint64(0);
+    QTest::newRow("semicolon separator") << QByteArray("0\n1\n;\n0.0\n") << all << "," << qint64(0)
+                                         << qint64(0);
+    QTest::newRow("12.3") << QByteArray("0\n1\n,\n12.3\n") << all << "," << qint64(0) << qint64(3);
+    QTest::newRow("5") << QByteArray("0\n1\n,\n5\n") << all << "," << qint64(5) << qint64(0);
+    QTest::newRow("5.1.2") << QByteArray("0\n1\n,\n5.1.2\n") << all << "," << qint64(5) << qint64(0);
+    QTest::newRow("-1.2") << QByteArray("0\n1\n,\n-1.2\n") << all << "," << qint64(0) << qint64(2);
+    QTest::newRow("3.9") << QByteArray("0\n1\n,\n3.9\n") << all << "," << qint64(3) << qint64(9);
+    QTest::newRow("empty file") << QByteArray() << with(0, 0) << "," << qint64(0) << qint64(0);
+    QTest::newRow("CR LF line ends") << QByteArray("0\r\n1.0\r\n.\r\n2.1\r\n\r\n") << with(1, 0)
+                                     << "." << qint64(2) << qint64(1);
+}
+
+void TestSettings::headerLines()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<qint64>, flags);
+    QFETCH(QString, separator);
+    QFETCH(qint64, sortCol);
+    QFETCH(qint64, dateRange);
+    const AppState state = readState(content);
+    QCOMPARE(state.colStatus, flags);
+    QCOMPARE(state.decSep, separator);
+    QCOMPARE(state.sortCol, sortCol);
+    QCOMPARE(state.dateRange, dateRange);
+    QCOMPARE(state.MySQL.size(), 6);
+    QCOMPARE(state.MySQLmatch, startMapping());
+}
+
+void TestSettings::sections_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("mysql");
+    QTest::addColumn<QStringList>("mapping"); // index=value pairs over the start mapping
+
+    const QByteArray head = "0\n1\n,\n0.0\n\n";
+    QTest::newRow("values")
+        << head + "[mysql]\n" + enc("db.example") + "\n" + enc("3306") + "\n" + enc("ann") +
+               "\n\n" + enc("cal") + "\n" + enc("events") + "\n[mysql-table]\n" + enc("1:title") +
+               "\n\n"
+        << QStringList{"db.example", "3306", "ann", "", "cal", "events"}
+        << QStringList{"0=1:title"};
+    QTest::newRow("last value line without a line end is kept")
+        << head + "[mysql]\n" + enc("h") + "\n[mysql-table]\n" + enc("2:x") + "\n" + enc("3:y")
+        << QStringList{"h", "", "", "", "", ""} << QStringList{"0=2:x", "1=3:y"};
+    QTest::newRow("last value line with a line end is kept")
+        << head + "[mysql-table]\n" + enc("2:x") + "\n"
+        << QStringList(6) << QStringList{"0=2:x"};
+    QTest::newRow("lines before the first section are ignored")
+        << head + "junk\n" + enc("lost") + "\n[mysql]\n" + enc("h") + "\n\n"
+        << QStringList{"h", "", "", "", "", ""} << QStringList{};
+    QTest::newRow("mapping before connection")
+        << head + "[mysql-table]\n" + enc("4:a") + "\n[mysql]\n" + enc("h") + "\n\n"
+        << QStringList{"h", "", "", "", "", ""} << QStringList{"0=4:a"};
+    QTest::newRow("seven connection values")
+        << head + "[mysql]\n" + enc("1") + "\n" + enc("2") + "\n" + enc("3") + "\n\n" + enc("5") +
+               "\n" + enc("6") + "\n" + enc("7") + "\n\n"
+        << QStringList{"1", "2", "3", "", "5", "6", "7"} << QStringList{};
+    QTest::newRow("entry 11 other than 0: stays")
+        << head + "[mysql-table]\n" + QByteArray(11, '\n').replace("\n", enc("0:") + "\n") +
+               enc("1:hours:h") + "\n\n"
+        << QStringList(6) << QStringList{"11=1:hours:h"};
+    QByteArray extras = head + "[mysql-table]\n";
+    for (int i = 0; i < 15; ++i)
+        extras += enc("0:") + "\n";
+    extras += enc("0:") + "\n" + enc("2:col:desc:select") + "\n" + enc("1:c::") + "\n\n";
+    QTest::newRow("extra fields get ::")
+        << extras << QStringList(6) << QStringList{"15=0:::", "16=2:col:desc:select::", "17=1:c::"};
+}
+
+void TestSettings::sections()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, mysql);
+    QFETCH(QStringList, mapping);
+    const AppState state = readState(content);
+    QStringList expected = startMapping();
+    for (const QString &pair : mapping) {
+        const qsizetype eq = pair.indexOf(u'=');
+        expected[pair.left(eq).toInt()] = pair.mid(eq + 1);
+    }
+    QCOMPARE(state.MySQL, mysql);
+    QCOMPARE(state.MySQLmatch, expected);
+}
+
+void TestSettings::valueEncoding()
+{
+    QCOMPARE(SettingsFile::encodeValue(QStringLiteral("0:")), QByteArray("4D446F3D"));
+    QCOMPARE(SettingsFile::encodeValue(QString()), QByteArray());
+    QCOMPARE(SettingsFile::decodeValue("4d446f3d"), QStringLiteral("0:"));
+
+    // 58 bytes or more break the Base64 text, yet the value stays on one line.
+    const QString select = QStringLiteral(
+        "15:-1:project_id:Project:select id, text from projects where owner = 'ann' order by text");
+    const QByteArray line = SettingsFile::encodeValue(select);
+    QVERIFY(!line.contains('\n'));
+    QVERIFY(QByteArray::fromHex(line).contains("\r\n"));
+    QCOMPARE(SettingsFile::decodeValue(line), select);
+    const QString unicode = QStringLiteral("Zürich – 会議 🗓");
+    QCOMPARE(SettingsFile::decodeValue(SettingsFile::encodeValue(unicode)), unicode);
+}
+
+void TestSettings::damagedValues()
+{
+    QCOMPARE(SettingsFile::decodeValue("4D446F3"), QString());     // odd length
+    QCOMPARE(SettingsFile::decodeValue("4D446G3D"), QString());    // not hexadecimal
+    QCOMPARE(SettingsFile::decodeValue("2A2A2A2A"), QString());    // not Base64
+    QCOMPARE(SettingsFile::decodeValue("hello world"), QString());
+    const AppState state = readState("0\n1\n,\n0.0\n\n[mysql]\nZZ\n\xff\xfe\n");
+    QCOMPARE(state.MySQL, QStringList(6));
+}
+
+void TestSettings::roundTrip()
+{
+    AppState state;
+    SettingsFile file(path(), *m_store);
+    file.read(state);
+    state.prefsFirstLine = QStringLiteral("kept as it was");
+    state.colStatus = {1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 2};
+    state.decSep = QStringLiteral(".");
+    state.sortCol = 3;
+    state.dateRange = 2;
+    state.MySQL = QStringList{"db", "3307", "ann", "s3cret", "cal", "events", "dropped"};
+    state.MySQLmatch[0] = QStringLiteral("1:line_no (int)");
+    state.MySQLmatch[15] = QStringLiteral("-1:project:Project:select id, text from p::");
+    state.MySQLmatch.append(QStringLiteral("22nd entry"));
+    QCOMPARE(file.save(state), QString());
+
+    const QByteArray written = TestSupport::readFile(path());
+    QVERIFY(written.startsWith("kept as it was\n1.0.1.1.0.1.1.0.1.1.2\n.\n3.2\n\n[mysql]\n"));
+    QVERIFY(written.endsWith("\n\n"));
+    QVERIFY(!written.contains(SettingsFile::encodeValue(QStringLiteral("s3cret"))));
+    QVERIFY(!written.contains("s3cret"));
+    QCOMPARE(written.split('\n').at(9), QByteArray()); // the password's line
+
+    AppState back;
+    SettingsFile(path(), *m_store).read(back);
+    QCOMPARE(back.prefsFirstLine, state.prefsFirstLine);
+    QCOMPARE(back.colStatus, state.colStatus);
+    QCOMPARE(back.decSep, state.decSep);
+    QCOMPARE(back.sortCol, state.sortCol);
+    QCOMPARE(back.dateRange, state.dateRange);
+    QCOMPARE(back.MySQL, state.MySQL.mid(0, 6));
+    QCOMPARE(back.MySQLmatch, state.MySQLmatch);
+}
+
+void TestSettings::passwordFromStore()
+{
+    QCOMPARE(m_store->writePassword(QStringLiteral("from the keyring")), QString());
+    const AppState state = readState("0\n1\n,\n0.0\n\n[mysql]\n" + enc("h") + "\n\n\n\n\n\n\n");
+    QCOMPARE(state.MySQL[MySQLPassword], QStringLiteral("from the keyring"));
+    QVERIFY(state.passwordKnown);
+}
+
+void TestSettings::legacyPasswordMovesToStore()
+{
+    const AppState state =
+        readState("0\n1\n,\n0.0\n\n[mysql]\n" + enc("h") + "\n\n\n" + enc("old secret") + "\n\n\n\n");
+    QCOMPARE(state.MySQL[MySQLPassword], QStringLiteral("old secret"));
+    QCOMPARE(m_store->readPassword().password, QStringLiteral("old secret"));
+    // Rewritten at once, not at quit.
+    const QByteArray rewritten = TestSupport::readFile(path());
+    QVERIFY(!rewritten.contains(enc("old secret")));
+    QCOMPARE(rewritten.split('\n').at(9), QByteArray());
+    QVERIFY(rewritten.contains(enc("h")));
+}
+
+void TestSettings::emptyPasswordLeavesNoneInStore()
+{
+    QCOMPARE(m_store->writePassword(QStringLiteral("to be removed")), QString());
+    AppState state;
+    SettingsFile file(path(), *m_store);
+    file.read(state);
+    QCOMPARE(state.MySQL[MySQLPassword], QStringLiteral("to be removed"));
+    state.MySQL[MySQLPassword].clear();
+    QCOMPARE(file.save(state), QString());
+    const CredentialStore::ReadResult stored = m_store->readPassword();
+    QCOMPARE(stored.error, QString());
+    QCOMPARE(stored.password, QString());
+}
+
+// Runs this test program as a second process without a session bus, so that
+// the credential store cannot be reached; it reads and saves `path`.
+static QString runWithoutStore(const QString &path, const QString &service)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--probe"), path, service});
+    if (!probe.waitForFinished(30000))
+        return QStringLiteral("probe did not finish");
+    return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+void TestSettings::unreadableStoreKeepsItsPassword()
+{
+    QCOMPARE(m_store->writePassword(QStringLiteral("survivor")), QString());
+    const QString output = runWithoutStore(path(), m_service);
+    QVERIFY2(output.contains(QStringLiteral("password=[] known=0")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("save=[]")), qPrintable(output));
+    QCOMPARE(m_store->readPassword().password, QStringLiteral("survivor"));
+}
+
+void TestSettings::failingStoreWriteIsToldOnce()
+{
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n\n\n\n" + enc("legacy") + "\n\n\n");
+    const QString output = runWithoutStore(path(), m_service);
+    QVERIFY2(output.contains(QStringLiteral("read=[The MySQL password could not be saved")),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("save=[]")), qPrintable(output));
+    QVERIFY(!TestSupport::readFile(path()).contains(enc("legacy")));
+}
+
+void TestSettings::unwritableFileIsReported()
+{
+    TestSupport::writeFile(m_dir->filePath(QStringLiteral("blocker")), "a file, not a folder");
+    AppState state;
+    SettingsFile file(m_dir->filePath(QStringLiteral("blocker/orvanel-prefs.ini")), *m_store);
+    QVERIFY(file.read(state).contains(QStringLiteral("could not be created")));
+    QCOMPARE(state.colStatus, QList<qint64>(11, 1)); // the defaults all the same
+    QVERIFY(file.save(state).contains(QStringLiteral("could not be saved")));
+}
+
+static int probe(const QString &path, const QString &service)
+{
+    CredentialStore store(service, 3000);
+    SettingsFile file(path, store);
+    AppState state;
+    const QString read = file.read(state);
+    const QString saved = file.save(state);
+    std::printf("read=[%s] password=[%s] known=%d save=[%s]\n", qPrintable(read),
+                qPrintable(state.MySQL[MySQLPassword]), int(state.passwordKnown), qPrintable(saved));
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--probe") == 0)
+        return probe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"

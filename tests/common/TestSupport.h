@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+// The folder of shared real-world material beside the checkout, or the empty
+// text when it is absent (a plain clone): callers QSKIP then.
+QString sharedDir();
+
+// Writes `content` to `path`, creating its folder; fails the test on error.
+void writeFile(const QString &path, const QByteArray &content);
+QByteArray readFile(const QString &path);
+
+} // namespace TestSupport
+
+#define SKIP_WITHOUT_SHARED(dir)                                                                  \
+    const QString dir = TestSupport::sharedDir();                                                 \
+    if (dir.isEmpty())                                                                            \
+        QSKIP("../shared is not beside this checkout: real-world calendars are not available");
