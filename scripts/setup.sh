@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what the build and the tests need on Debian 12 (skipped when
-# present) and builds the project into build/.
+# present) and builds the project into build/ (or $ORVANEL_BUILD_DIR).
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -23,5 +23,6 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORVANEL_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j"$(nproc)"
+build=${ORVANEL_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORVANEL_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$(nproc)"

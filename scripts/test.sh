@@ -34,4 +34,4 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     sleep 0.05
 done
 
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir "${ORVANEL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" ${ORVANEL_CTEST_ARGS:-}
