@@ -29,6 +29,9 @@ public:
     // "R" reads the settings file into the shared state, "S" rewrites it.
     void Preferences(const QString &mode);
 
+    // Writes the main window's list to a CSV file that the user chooses.
+    void ExportDataCSV();
+
     void showMessage(const QString &text);
 
 private:
