@@ -2,11 +2,11 @@
 
 #include "AppState.h"
 #include "Date.h"
+#include "KeptLines.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 // Heading and default width (points) of each EventColumn.
@@ -24,12 +24,15 @@ public:
     bool load(const QString &path);
 
     const QString &filesv() const { return m_filesv; }
-    qsizetype lineCount() const;
-    QByteArrayView line(qsizetype index) const;
+    qsizetype lineCount() const { return m_lines.count(); }
+    QByteArrayView line(qsizetype index) const { return m_lines.line(index); }
+    const KeptLines &lines() const { return m_lines; }
 
 private:
-    // Implementation's choice; lines live in one buffer.
     QString m_filesv;
+    KeptLines m_lines;
+    qint64 m_size = -1;
+    qint64 m_modified = 0; // nanoseconds since the epoch
 };
 
 // What one rebuild hands to the window: headings, finished rows, widths and
@@ -37,12 +40,12 @@ private:
 class EventList
 {
 public:
-    QStringList headings;     // of the shown columns
-    QList<int> columns;       // the EventColumn of each list column
-    bool hasFile = false;     // false: no current file, or it could not be read
-    QString widthsText;       // "56,72,..." of the shown columns; empty without a file
-    int totalWidth = 70;      // 70 plus the shown widths
-    QString title;            // the file's name with its extension
+    QStringList headings; // of the shown columns
+    QList<int> columns;   // the EventColumn of each list column
+    bool hasFile = false; // false: no current file, or it could not be read
+    QString widthsText;   // "56,72,..." of the shown columns; empty without a file
+    int totalWidth = 70;  // 70 plus the shown widths
+    QString title;        // the file's name with its extension
 
     qsizetype rowCount() const;
     QString cell(qsizetype row, int listColumn) const;
@@ -50,6 +53,39 @@ public:
     // number, start or end moment in total seconds, the hours. NaN for text
     // columns and empty cells.
     double sortNumber(qsizetype row, int listColumn) const;
+
+private:
+    friend class EventListBuilder;
+
+    // A start or an end: its moment and the indexes of its formatted day and time.
+    struct Moment
+    {
+        double total = 0;
+        quint32 day = 0;
+        quint32 time = 0;
+    };
+    struct Row
+    {
+        Moment start;
+        Moment end; // end.day is noEnd for an event without an end
+    };
+    static constexpr quint32 noEnd = 0xFFFFFFFF;
+    struct Day
+    {
+        QString longDate;
+        QString numeric; // "2024-05-15 "
+    };
+
+    std::vector<Row> m_rows;
+    std::vector<Day> m_days;
+    QStringList m_times;
+    QString m_separator;
+    // The shown text columns' cells, UTF-8 one after the other; per row and
+    // shown text column the offset where the cell ends.
+    QByteArray m_text;
+    std::vector<qsizetype> m_textEnds;
+    int m_textColumns = 0;
+    QList<int> m_textIndex; // per list column: its place among the text columns, or -1
 };
 
 // The list of the events of `file` inside the period, as App.ProcessFile
@@ -63,6 +99,8 @@ struct ListRequest
     QString separator;
 };
 EventList buildEventList(const ListRequest &request, CalendarCache &cache);
+// The same for lines already kept; the title is the name of request.file.
+EventList buildEventList(const ListRequest &request, const KeptLines &lines);
 
 // The default period `dateRange` (0-4) as its first and last moment on the
 // day `now`: dateFrom at 00:00:00, dateTo at 23:59:59.

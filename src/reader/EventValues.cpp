@@ -1,0 +1,241 @@
+#include "EventValues.h"
+
+#include "Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (lower(text[i]) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool isContinuation(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+
+// One character of UTF-8 text starting at `p`; `length` its bytes.
+char32_t decodeAt(const char *p, const char *end, qsizetype &length)
+{
+    const uchar lead = uchar(*p);
+    int trailing = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (trailing < 0 || end - p <= trailing) {
+        length = 1;
+        return lead < 0x80 ? lead : 0xFFFD;
+    }
+    char32_t c = lead & (0x3F >> trailing);
+    for (int i = 1; i <= trailing; ++i) {
+        if (!isContinuation(p[i])) {
+            length = i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (uchar(p[i]) & 0x3F);
+    }
+    length = trailing + 1;
+    return c;
+}
+
+std::u32string firstCharacters(QByteArrayView text, qsizetype count)
+{
+    std::u32string chars;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p != end && qsizetype(chars.size()) < count) {
+        qsizetype length = 0;
+        chars.push_back(decodeAt(p, end, length));
+        p += length;
+    }
+    return chars;
+}
+
+std::u32string lastCharacters(QByteArrayView text, qsizetype count)
+{
+    qsizetype start = text.size();
+    for (qsizetype found = 0; start > 0 && found < count; ++found) {
+        --start;
+        while (start > 0 && isContinuation(text[start]))
+            --start;
+    }
+    return firstCharacters(text.sliced(start), count);
+}
+
+// The leading number of characters `from` to `from + count - 1` (0-based).
+qint64 numberAt(const std::u32string &chars, size_t from, size_t count)
+{
+    char16_t units[16];
+    qsizetype size = 0;
+    for (size_t i = from; i < std::min(chars.size(), from + count); ++i) {
+        const char32_t c = chars[i];
+        if (c >= 0x10000) {
+            units[size++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            units[size++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units[size++] = char16_t(c);
+        }
+    }
+    return leadingInteger(QStringView(units, size));
+}
+
+// Four characters can spell 9e99; the date type counts in months and seconds
+// and must not overflow.
+constexpr qint64 yearLimit = 9999999;
+
+// Replaces every backslash followed by `letter` (either case), left to right.
+void replaceEscape(QByteArray &text, char letter, QByteArrayView with)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && lower(text[i + 1]) == letter) {
+            out.append(with);
+            ++i;
+        } else {
+            out.append(text[i]);
+        }
+    }
+    text = std::move(out);
+}
+
+// A parameter value without its double quotes; an unquoted one whole.
+QByteArrayView unquoted(QByteArrayView value)
+{
+    if (!value.startsWith('"'))
+        return value;
+    value = value.sliced(1);
+    const qsizetype close = value.indexOf('"');
+    return close < 0 ? value : value.first(close);
+}
+
+} // namespace
+
+bool readDateTime(QByteArrayView line, DateTimeValue &value)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return false;
+    QByteArrayView text = line.sliced(colon + 1);
+    const qsizetype next = text.indexOf(':');
+    if (next >= 0)
+        text = text.first(next);
+    if (text.isEmpty())
+        return false;
+
+    qsizetype firstT = -1;
+    int tCount = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == 'T' || text[i] == 't') {
+            if (tCount++ == 0)
+                firstT = i;
+        }
+    }
+    QByteArrayView date = tCount == 0 ? text : text.first(firstT);
+    QByteArrayView time = "120000";
+    value.dateOnly = tCount != 1;
+    if (tCount == 1)
+        time = text.sliced(firstT + 1);
+
+    const std::u32string dateHead = firstCharacters(date, 6);
+    const std::u32string dateTail = lastCharacters(date, 2);
+    const std::u32string timeHead = firstCharacters(time, 6);
+    value.year = std::clamp(numberAt(dateHead, 0, 4), -yearLimit, yearLimit);
+    value.month = numberAt(dateHead, 4, 2);
+    value.day = numberAt(dateTail, 0, 2);
+    value.hour = numberAt(timeHead, 0, 2);
+    value.minute = numberAt(timeHead, 2, 2);
+    value.second = numberAt(timeHead, 4, 2);
+    return true;
+}
+
+void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean)
+{
+    const qsizetype colon = lines.indexOf(':');
+    if (colon < 0)
+        return;
+    const QByteArrayView value = lines.sliced(colon + 1);
+    if (clean == TextClean::AsWritten || !value.contains('\\')) {
+        cell.append(value);
+        return;
+    }
+    QByteArray text = value.toByteArray();
+    const QByteArrayView lineBreak = clean == TextClean::LineBreaksAsComma ? ", " : "";
+    replaceEscape(text, 'r', lineBreak);
+    replaceEscape(text, 'n', lineBreak);
+    text.removeIf([](char c) { return c == '\\'; });
+    cell.append(text);
+}
+
+void appendAttendee(QByteArray &cell, QByteArrayView line)
+{
+    if (!startsWithNoCase(line, "attendee;"))
+        return;
+    // Parameters run to the first ":" outside double quotes, separated by
+    // ";" outside double quotes.
+    qsizetype i = 9;
+    bool last = false;
+    while (!last) {
+        const qsizetype begin = i;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ';' && line[i] != ':'))) {
+            if (line[i] == '"')
+                quoted = !quoted;
+            ++i;
+        }
+        last = i >= line.size() || line[i] == ':';
+        const QByteArrayView parameter = line.sliced(begin, i - begin);
+        ++i;
+        if (startsWithNoCase(parameter, "cn=")) {
+            if (!cell.isEmpty())
+                cell.append(", ");
+            cell.append(unquoted(parameter.sliced(3)));
+        } else if (startsWithNoCase(parameter, "email=")) {
+            cell.append(" (");
+            cell.append(unquoted(parameter.sliced(6)));
+            cell.append(')');
+        }
+    }
+}
+
+double hoursBetween(double start, double end)
+{
+    // Whole numbers, so that less than a minute before the start is 0, not -0.
+    const auto minutes = qint64(std::trunc(end - start)) / 60;
+    return double(minutes) / 60;
+}
+
+QString hoursText(double hours, QStringView separator)
+{
+    QString text = twoDecimals(hours);
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0)
+        text.replace(point, 1, separator.data(), separator.size());
+    const qsizetype comma = text.indexOf(u',');
+    if (comma >= 0)
+        text.replace(comma, 1, separator.data(), separator.size());
+    return text;
+}
+
+qsizetype characterCount(QByteArrayView utf8)
+{
+    return std::count_if(utf8.begin(), utf8.end(), [](char c) { return !isContinuation(c); });
+}
+
+qsizetype characterCount(QStringView text)
+{
+    return text.size() -
+           std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+}

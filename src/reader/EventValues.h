@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The values of an event's captured lines (UTF-8), as the list shows them.
+
+// The six numbers of a DTSTART or DTEND line, taken by character position
+// from its value; a date without a time is taken at noon.
+struct DateTimeValue
+{
+    qint64 year = 0;
+    qint64 month = 0;
+    qint64 day = 0;
+    qint64 hour = 0;
+    qint64 minute = 0;
+    qint64 second = 0;
+    bool dateOnly = false;
+};
+
+// False when the line has no value (no ":" or nothing after it).
+bool readDateTime(QByteArrayView line, DateTimeValue &value);
+
+enum class TextClean
+{
+    LineBreaksDropped, // summary, description
+    LineBreaksAsComma, // location
+    AsWritten,         // categories
+};
+
+// Appends the value of `lines` (the captured lines joined), everything after
+// its first ":", cleaned as `clean` says.
+void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean);
+
+// Appends the names and addresses of one ATTENDEE line.
+void appendAttendee(QByteArray &cell, QByteArrayView line);
+
+// Hours from start to end (total seconds), counting whole minutes only.
+double hoursBetween(double start, double end);
+QString hoursText(double hours, QStringView separator);
+
+// Characters (not bytes or UTF-16 units) of a text.
+qsizetype characterCount(QByteArrayView utf8);
+qsizetype characterCount(QStringView text);
