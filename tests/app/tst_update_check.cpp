@@ -1,0 +1,157 @@
+#include "UpdateCheck.h"
+#include "tst_update_check_server.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+// The version request against real HTTP servers on 127.0.0.1.
+class TestUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addresses();
+    void replies_data();
+    void replies();
+    void requestsTheVersionFile();
+    void failedConnections_data();
+    void failedConnections();
+    void slowReplyIsWaitedFor();
+    void silentServerEndsTheWait();
+    void endlessReplyIsCut();
+};
+
+static const QString own = QStringLiteral("4.5");
+
+void TestUpdateCheck::addresses()
+{
+    const QString server = QStringLiteral("https://updates.example.org");
+    QCOMPARE(UpdateCheck::versionFileUrl(server).toString(),
+             QStringLiteral("https://updates.example.org/downloads/orvanel/files/orvl-version.js"));
+    QCOMPARE(UpdateCheck::downloadPageUrl(server).toString(),
+             QStringLiteral("https://updates.example.org/downloads/orvanel/"));
+    // A trailing slash or a port in the setting keeps the paths whole.
+    QCOMPARE(UpdateCheck::downloadPageUrl(QStringLiteral("http://127.0.0.1:8080/")).toString(),
+             QStringLiteral("http://127.0.0.1:8080/downloads/orvanel/"));
+    QVERIFY(UpdateCheck::configuredServer().startsWith(QStringLiteral("http")));
+}
+
+void TestUpdateCheck::replies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("offered"); // empty: no offer
+
+    const auto row = [](const char *name, int status, const QString &body, const char *offered) {
+        QTest::newRow(name) << status << body << QString::fromUtf8(offered);
+    };
+    const auto file = [](const char *version) {
+        return QStringLiteral("document.write('v%1');\n").arg(QString::fromUtf8(version));
+    };
+    row("4.6 is newer", 200, file("4.6"), "4.6");
+    row("4.5 is the same", 200, file("4.5"), "");
+    row("4.4 is older", 200, file("4.4"), "");
+    row("4.1 is older", 200, file("4.1"), "");
+    row("5.0 is newer", 200, file("5.0"), "5.0");
+    row("10. reads as ten", 200, file("10.0"), "10.");
+    row("first marker counts: older first", 200, file("4.4") + file("4.9"), "");
+    row("first marker counts: newer first", 200, file("4.9") + file("4.4"), "4.9");
+    row("digits without the marker", 200, QStringLiteral("version = '4.9'; 12345678"), "");
+    row("empty body", 200, QString(), "");
+    row("no number behind the marker", 200, file("x.y"), "");
+    row("body ends right behind the marker", 200, QStringLiteral("ite('v5"), "5");
+    row("error status with a newer version", 404, file("4.6"), "4.6");
+    row("server error with a newer version", 500, file("4.7"), "4.7");
+    row("marker within the first 64 KiB", 200, file("4.6") + QString(70000, u'x'), "4.6");
+    row("marker behind 64 KiB", 200, QString(70000, u'x') + file("4.6"), "");
+}
+
+void TestUpdateCheck::replies()
+{
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(QString, offered);
+    START_SERVER(server, QStringLiteral("--status"), QString::number(status),
+                 QStringLiteral("--body"), body);
+    const QByteArray reply = UpdateCheck::get(UpdateCheck::versionFileUrl(server.address()));
+    QCOMPARE(reply, body.toUtf8().left(UpdateCheck::ReplyLimit));
+    QCOMPARE(UpdateCheck::newerVersion(QString::fromUtf8(reply), own), offered);
+}
+
+void TestUpdateCheck::requestsTheVersionFile()
+{
+    START_SERVER(server, QStringLiteral("--body"), QStringLiteral("document.write('v4.6');"));
+    UpdateCheck::get(UpdateCheck::versionFileUrl(server.address()));
+    QCOMPARE(server.requests(),
+             QStringList{QStringLiteral("GET /downloads/orvanel/files/orvl-version.js HTTP/1.1")});
+}
+
+// Replies that break off give nothing, although the marker and a newer
+// version have arrived.
+void TestUpdateCheck::failedConnections_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // empty: nothing listens
+    const QString body = QStringLiteral("document.write('v4.6');");
+    QTest::newRow("refused") << QStringList();
+    QTest::newRow("closed before the end")
+        << QStringList{QStringLiteral("--mode"), QStringLiteral("short"),  QStringLiteral("--cut"),
+                       QStringLiteral("19"),     QStringLiteral("--body"), body};
+    QTest::newRow("silent before the end")
+        << QStringList{QStringLiteral("--mode"), QStringLiteral("stall"),  QStringLiteral("--cut"),
+                       QStringLiteral("19"),     QStringLiteral("--body"), body};
+}
+
+void TestUpdateCheck::failedConnections()
+{
+    QFETCH(QStringList, arguments);
+    std::unique_ptr<LocalUpdateServer> server;
+    QString address = refusingAddress();
+    if (!arguments.isEmpty()) {
+        server = std::make_unique<LocalUpdateServer>(arguments);
+        QVERIFY(server->isRunning());
+        address = server->address();
+    }
+    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(address)), QByteArray());
+}
+
+void TestUpdateCheck::slowReplyIsWaitedFor()
+{
+    // Nine bytes, 0.7 s apart: longer in all than the wait without progress.
+    const QString body = QStringLiteral("ite('v4.6");
+    START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("drip"),
+                 QStringLiteral("--interval"), QStringLiteral("0.7"), QStringLiteral("--body"),
+                 body);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(server.address())), body.toUtf8());
+    QVERIFY2(clock.elapsed() > UpdateCheck::InactivityMs,
+             "the reply did not take long enough to show the wait going on");
+}
+
+void TestUpdateCheck::silentServerEndsTheWait()
+{
+    START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("silent"));
+    // Events go on during the wait.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(server.address())), QByteArray());
+    // Not a speed check: without the inactivity end the wait would not end at all.
+    QVERIFY2(clock.elapsed() < 4 * UpdateCheck::InactivityMs, "the silent server held the wait");
+    QVERIFY(ticks > 10);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestUpdateCheck::endlessReplyIsCut()
+{
+    START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("endless"));
+    const QByteArray reply = UpdateCheck::get(UpdateCheck::versionFileUrl(server.address()));
+    QCOMPARE(reply, QByteArray(UpdateCheck::ReplyLimit, 'x'));
+}
+
+QTEST_GUILESS_MAIN(TestUpdateCheck)
+#include "tst_update_check.moc"
