@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -38,19 +37,6 @@ void App::ExportDataCSV()
         return;
 
     Cursor::showWait();
-    // Written beside the chosen file and renamed over it only when complete,
-    // so a failure leaves a file of that name as it was.
-    QSaveFile csv(dialog.selectedFiles().constFirst());
-    QString error;
-    if (!csv.open(QIODevice::WriteOnly))
-        error = csv.errorString();
-    else if (error = writeCsv(*list->model(), csv); error.isEmpty() && !csv.commit())
-        error = csv.errorString();
-    if (error.isEmpty())
-        showMessage(QStringLiteral("Export to CSV successful!"));
-    else if (error.trimmed().isEmpty())
-        showMessage(QStringLiteral(
-            "Unable create the CSV in this folder. The cause may be the 'write' permission?"));
-    else
-        showMessage(error);
+    const QString error = writeCsvFile(*list->model(), dialog.selectedFiles().constFirst());
+    showMessage(error.isEmpty() ? QStringLiteral("Export to CSV successful!") : error);
 }

@@ -3,42 +3,80 @@
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qsizetype blockSize = 64 * 1024;
+
+} // namespace
 
 void CsvWriter::addField(QStringView text)
 {
-    m_line += '"';
+    m_block += '"';
     if (text.contains(u'"'))
-        m_line += text.toString().replace(u'"', QStringLiteral("\"\"")).toUtf8();
+        m_block += text.toString().replace(u'"', QStringLiteral("\"\"")).toUtf8();
     else
-        m_line += text.toUtf8();
-    m_line += "\";";
+        m_block += text.toUtf8();
+    m_block += "\";";
 }
 
 bool CsvWriter::endLine()
 {
-    m_line += '\n';
-    const bool written = m_device.write(m_line) == m_line.size();
-    m_line.clear();
-    return written;
+    m_block += '\n';
+    return m_block.size() < blockSize || writeBlock();
 }
 
-QString writeCsv(const QAbstractItemModel &model, QIODevice &device)
+bool CsvWriter::finish()
+{
+    return m_block.isEmpty() || writeBlock();
+}
+
+bool CsvWriter::writeBlock()
+{
+    // A full disk takes part of a block without naming a cause; writing the
+    // rest then fails with it.
+    qsizetype done = 0;
+    while (done < m_block.size()) {
+        const qint64 written = m_device.write(m_block.constData() + done, m_block.size() - done);
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    const bool complete = done == m_block.size();
+    m_block.clear();
+    return complete;
+}
+
+bool writeCsv(const QAbstractItemModel &model, QIODevice &device)
 {
     CsvWriter writer(device);
     const int columns = model.columnCount();
     for (int c = 0; c < columns; ++c)
         writer.addField(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    if (!writer.endLine())
-        return device.errorString();
+    bool written = writer.endLine();
 
     const int rows = model.rowCount();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows && written; ++r) {
         for (int c = 0; c < columns; ++c)
             writer.addField(model.data(model.index(r, c), Qt::DisplayRole).toString());
-        if (!writer.endLine())
-            return device.errorString();
+        written = writer.endLine();
     }
-    return {};
+    return written && writer.finish();
+}
+
+QString writeCsvFile(const QAbstractItemModel &model, const QString &path)
+{
+    QSaveFile file(path);
+    // Unbuffered: the writer hands over whole blocks and learns of a failure
+    // with its cause at once, not at a later flush that may have lost it.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeCsv(model, file) &&
+        file.commit())
+        return {};
+    const QString cause = file.errorString().trimmed();
+    return cause.isEmpty() ? QStringLiteral("Unable create the CSV in this folder. The cause may "
+                                            "be the 'write' permission?")
+                           : cause;
 }
 
 QString suggestedCsvName(const Date &today, const QString &calendarFile)

@@ -11,26 +11,34 @@ class QIODevice;
 
 // Writes CSV lines to a device: every field in double quotes and followed by
 // ";", a double quote inside a field doubled, each line ended by a line feed,
-// UTF-8 without a byte-order mark. Each line goes to the device once it is
-// complete.
+// UTF-8 without a byte-order mark. Complete lines go to the device in blocks
+// of about 64 KiB, so the file is never held whole.
 class CsvWriter
 {
 public:
     explicit CsvWriter(QIODevice &device) : m_device(device) {}
 
     void addField(QStringView text);
-    // Writes the line; false when the device refused it.
+    // Each returns false when the device refused data; its errorString() tells why.
     bool endLine();
+    // Writes the lines not yet written.
+    bool finish();
 
 private:
+    bool writeBlock();
+
     QIODevice &m_device;
-    QByteArray m_line;
+    QByteArray m_block;
 };
 
 // Writes the model's column headings, then each of its rows in order, the
-// texts as displayed. Returns the device's error text when writing failed,
-// otherwise the empty text.
-QString writeCsv(const QAbstractItemModel &model, QIODevice &device);
+// texts as displayed. False when the device refused data.
+bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
+
+// Writes the CSV file `path` whole or not at all: beside it first, then
+// renamed over it, so a failure leaves a file of that name as it was.
+// Returns the text to show when that failed, empty for success.
+QString writeCsvFile(const QAbstractItemModel &model, const QString &path);
 
 // "2024-05-15_work.ics_export.csv" for work.ics exported on 15 May 2024.
 QString suggestedCsvName(const Date &today, const QString &calendarFile);
