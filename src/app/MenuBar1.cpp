@@ -1,0 +1,127 @@
+#include "MenuBar1.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+
+MenuBar1 *MenuBar1::instance()
+{
+    // Kept for the life of the program: its menus and items are never deleted.
+    static MenuBar1 *menuBar = new MenuBar1;
+    return menuBar;
+}
+
+MenuBar1::MenuBar1()
+{
+    Untitled0();
+    Untitled1();
+    Untitled2();
+}
+
+QMenuBar *MenuBar1::newMenuBar(QWidget *window) const
+{
+    auto *bar = new QMenuBar(window);
+    for (QMenu *menu : m_menus)
+        bar->addMenu(menu);
+    if (auto *mainWindow = qobject_cast<QMainWindow *>(window))
+        mainWindow->setMenuBar(bar);
+    return bar;
+}
+
+QAction *MenuBar1::item(const QString &name) const
+{
+    for (QMenu *menu : m_menus) {
+        if (menu->menuAction()->objectName() == name)
+            return menu->menuAction();
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *action : actions) {
+            if (action->objectName() == name)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+void MenuBar1::Untitled0()
+{
+    addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
+    addItem(QStringLiteral("FileMenu"), QStringLiteral("FileOpen"), QStringLiteral("Open..."),
+            QStringLiteral("Ctrl+O"));
+    addItem(QStringLiteral("FileMenu"), QStringLiteral("FileClose"), QStringLiteral("Close"),
+            QStringLiteral("Ctrl+W"));
+    addItem(QStringLiteral("FileMenu"), QStringLiteral("UntitledSeparator"), QStringLiteral("-"),
+            QString());
+    QAction *quit = addItem(QStringLiteral("FileMenu"), QStringLiteral("FileQuit"),
+                            QStringLiteral("&Quit"), QStringLiteral("Ctrl+Q"), QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void MenuBar1::Untitled1()
+{
+    addMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
+    addEditItem(QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"),
+                QKeySequence::Undo);
+    addItem(QStringLiteral("EditMenu"), QStringLiteral("UntitledMenu1"), QStringLiteral("-"),
+            QString());
+    addEditItem(QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Ctrl+X"),
+                QKeySequence::Cut);
+    addEditItem(QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Ctrl+C"),
+                QKeySequence::Copy);
+    addEditItem(QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Ctrl+V"),
+                QKeySequence::Paste);
+    addEditItem(QStringLiteral("EditClear"), QStringLiteral("&Delete"), QString(),
+                QKeySequence::Delete);
+    addItem(QStringLiteral("EditMenu"), QStringLiteral("UntitledMenu0"), QStringLiteral("-"),
+            QString());
+    addEditItem(QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
+                QStringLiteral("Ctrl+A"), QKeySequence::SelectAll);
+    addItem(QStringLiteral("EditMenu"), QStringLiteral("Preferences"),
+            QStringLiteral("Preferences..."), QStringLiteral("Ctrl+,"), QAction::PreferencesRole);
+}
+
+void MenuBar1::Untitled2()
+{
+    addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help"));
+    addItem(QStringLiteral("HelpMenu"), QStringLiteral("HelpAboutOrvanel"),
+            QStringLiteral("About Orvanel..."), QString(), QAction::AboutRole);
+}
+
+QMenu *MenuBar1::addMenu(const QString &name, const QString &text)
+{
+    auto *menu = new QMenu(text);
+    menu->menuAction()->setObjectName(name);
+    m_menus.append(menu);
+    return menu;
+}
+
+QAction *MenuBar1::addItem(const QString &menu, const QString &name, const QString &text,
+                           const QString &shortcut, QAction::MenuRole role)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setSeparator(text == u'-');
+    action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
+    action->setMenuRole(role);
+    item(menu)->menu()->addAction(action);
+    return action;
+}
+
+QAction *MenuBar1::addEditItem(const QString &name, const QString &text, const QString &shortcut,
+                               QKeySequence::StandardKey key)
+{
+    QAction *action = addItem(QStringLiteral("EditMenu"), name, text, shortcut);
+    // The Edit items act on the focused control as its own keys would.
+    connect(action, &QAction::triggered, this, [key] {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            return;
+        const QKeySequence sequence(key);
+        if (sequence.isEmpty())
+            return;
+        const QKeyCombination combination = sequence[0];
+        QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+        QApplication::sendEvent(focus, &press);
+    });
+    return action;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAction>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+
+class QMenuBar;
+class QWidget;
+
+// The program's menus File, Edit and Help. One object for the program's life;
+// every window that carries the menu bar shows these same menus and items.
+// Items are found by name; the application binds its handlers to them.
+class MenuBar1 : public QObject
+{
+    Q_OBJECT
+
+public:
+    static MenuBar1 *instance();
+
+    // A menu bar for `window` (a QMainWindow takes it as its menu bar) that
+    // shows the three menus.
+    QMenuBar *newMenuBar(QWidget *window) const;
+
+    // The menu or item of that name, or null.
+    QAction *item(const QString &name) const;
+    QList<QMenu *> menus() const { return m_menus; }
+
+private:
+    MenuBar1();
+    void Untitled0();
+    void Untitled1();
+    void Untitled2();
+
+    QMenu *addMenu(const QString &name, const QString &text);
+    QAction *addItem(const QString &menu, const QString &name, const QString &text,
+                     const QString &shortcut, QAction::MenuRole role = QAction::NoRole);
+    QAction *addEditItem(const QString &name, const QString &text, const QString &shortcut,
+                         QKeySequence::StandardKey key);
+
+    QList<QMenu *> m_menus;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "WindowInstance.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The message window: the small icon, the text, "OK" and, for a question,
+// "Cancel". The answer goes to App.msgOK.
+class wMessage : public WindowInstance<wMessage, QDialog>
+{
+    Q_OBJECT
+
+public:
+    wMessage();
+    void Event_Open() {}
+
+    // Shows `text` in StaticText1, growing the window downwards when the
+    // wrapped text needs more than the label's designed height.
+    void setText(const QString &text);
+
+    QLabel *Canvas1;
+    QLabel *StaticText1;
+    QPushButton *PushButton1;
+    QPushButton *PushButton2;
+
+protected:
+    void reject() override;
+
+private:
+    void PushButton1_Action();
+    void PushButton2_Action();
+    bool isQuestion() const;
+};

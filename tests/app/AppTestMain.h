@@ -1,0 +1,34 @@
+#pragma once
+
+#include "App.h"
+#include "FileTypes.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// Runs `act` on the modal window that opens next, from inside its own event
+// loop; fails when none opens. A window that `act` leaves open (a failed
+// check) is closed, so that the test goes on.
+inline void whenModal(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        QVERIFY2(modal, "no modal window is open");
+        act(modal);
+        if (modal && modal->isVisible())
+            modal->close();
+    });
+}
+
+// main() of a test that needs the application object, created as at start-up.
+#define ORVANEL_APP_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        FileTypes::_Initialize();                                                                  \
+        App application(argc, argv);                                                               \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
