@@ -33,11 +33,12 @@ bool isContinuation(char c)
 char32_t decodeAt(const char *p, const char *end, qsizetype &length)
 {
     const uchar lead = uchar(*p);
-    int trailing = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (trailing < 0 || end - p <= trailing) {
-        length = 1;
-        return lead < 0x80 ? lead : 0xFFFD;
-    }
+    length = 1;
+    if (lead < 0x80)
+        return lead;
+    const int trailing = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (trailing == 0 || end - p <= trailing)
+        return 0xFFFD;
     char32_t c = lead & (0x3F >> trailing);
     for (int i = 1; i <= trailing; ++i) {
         if (!isContinuation(p[i])) {

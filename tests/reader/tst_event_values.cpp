@@ -1,0 +1,192 @@
+#include "EventValues.h"
+
+#include <QTest>
+
+using Numbers = QList<qint64>;
+
+class TestEventValues : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dateTime_data();
+    void dateTime();
+    void withoutValue_data();
+    void withoutValue();
+    void text_data();
+    void text();
+    void attendees_data();
+    void attendees();
+    void hours_data();
+    void hours();
+    void characters();
+};
+
+void TestEventValues::dateTime_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<Numbers>("numbers"); // year, month, day, hour, minute, second
+    QTest::addColumn<bool>("dateOnly");
+    const auto row = [](const char *name, const char *line, Numbers numbers, bool dateOnly) {
+        QTest::newRow(name) << QByteArray(line) << numbers << dateOnly;
+    };
+    row("UTC", "DTSTART:20240515T093000Z", {2024, 5, 15, 9, 30, 0}, false);
+    row("TZID", "DTSTART;TZID=Europe/Berlin:20240515T093000", {2024, 5, 15, 9, 30, 0}, false);
+    row("all-day", "DTSTART;VALUE=DATE:20240515", {2024, 5, 15, 12, 0, 0}, true);
+    row("two Ts", "DTEND:20240515T0930T00", {2024, 5, 15, 12, 0, 0}, true);
+    row("lower-case t", "dtstart:20240515t093015", {2024, 5, 15, 9, 30, 15}, false);
+    row("T without time", "DTSTART:20240515T", {2024, 5, 15, 0, 0, 0}, false);
+    row("extended form", "DTSTART:2024-05-15T09:30:00", {2024, 0, 15, 9, 0, 0}, false);
+    row("value ends at the second colon", "DTSTART:20240515T093000:99", {2024, 5, 15, 9, 30, 0},
+        false);
+    row("month 00 and day 31 left to the date", "DTSTART:20240031T250000", {2024, 0, 31, 25, 0, 0},
+        false);
+    row("short date: day from the last two", "DTSTART:2024", {2024, 0, 24, 12, 0, 0}, true);
+    row("not numbers", "DTSTART:abcdefgh", {0, 0, 0, 12, 0, 0}, true);
+    row("characters, not bytes",
+        "DTSTART:2024\xC3\xA9"
+        "515T09\xE2\x82\xAC"
+        "000",
+        {2024, 0, 15, 9, 0, 0}, false);
+    row("huge year", "DTSTART:9e99", {9999999, 0, 99, 12, 0, 0}, true);
+}
+
+void TestEventValues::dateTime()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(Numbers, numbers);
+    QFETCH(bool, dateOnly);
+    DateTimeValue value;
+    QVERIFY(readDateTime(line, value));
+    QCOMPARE((Numbers{value.year, value.month, value.day, value.hour, value.minute, value.second}),
+             numbers);
+    QCOMPARE(value.dateOnly, dateOnly);
+}
+
+void TestEventValues::withoutValue_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("no colon") << QByteArray("DTSTART");
+    QTest::newRow("nothing after the colon") << QByteArray("DTSTART;VALUE=DATE:");
+    QTest::newRow("empty between colons") << QByteArray("DTEND::20240515");
+}
+
+void TestEventValues::withoutValue()
+{
+    QFETCH(QByteArray, line);
+    DateTimeValue value;
+    QVERIFY(!readDateTime(line, value));
+}
+
+void TestEventValues::text_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("clean");
+    QTest::addColumn<QByteArray>("expected");
+    const auto row = [](const char *name, const char *lines, TextClean clean,
+                        const char *expected) {
+        QTest::newRow(name) << QByteArray(lines) << int(clean) << QByteArray(expected);
+    };
+    const TextClean dropped = TextClean::LineBreaksDropped;
+    const TextClean comma = TextClean::LineBreaksAsComma;
+    row("summary escapes", "SUMMARY:Team meeting\\, room 4\\nBring notes", dropped,
+        "Team meeting, room 4Bring notes");
+    row("capital escapes", "SUMMARY:a\\Nb\\Rc\\rd", dropped, "abcd");
+    row("escaped semicolon and backslash", "SUMMARY:a\\;b\\\\c", dropped, "a;bc");
+    row("parameters dropped", "SUMMARY;LANGUAGE=en:Hi", dropped, "Hi");
+    row("later colons kept", "DESCRIPTION:Call: 10:00", dropped, "Call: 10:00");
+    row("two summaries", "SUMMARY:ASUMMARY:B", dropped, "ASUMMARY:B");
+    row("no colon", "SUMMARY", dropped, "");
+    row("location line breaks", "LOCATION:Room 4\\nMain street\\rGate 2", comma,
+        "Room 4, Main street, Gate 2");
+    row("location escapes", "LOCATION:A\\, B\\N", comma, "A, B, ");
+    row("categories as written", "CATEGORIES:Work\\,Home\\n", TextClean::AsWritten,
+        "Work\\,Home\\n");
+}
+
+void TestEventValues::text()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, clean);
+    QFETCH(QByteArray, expected);
+    QByteArray cell = "kept:";
+    appendTextValue(cell, lines, TextClean(clean));
+    QCOMPARE(cell, "kept:" + expected);
+}
+
+void TestEventValues::attendees_data()
+{
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("expected");
+    const auto row = [](const char *name, QByteArrayList lines, const char *expected) {
+        QTest::newRow(name) << lines << QByteArray(expected);
+    };
+    row("quoted name and address",
+        {"ATTENDEE;CN=\"Ann Lee\";ROLE=REQ-PARTICIPANT;EMAIL=\"ann@x.org\":mailto:ann@x.org"},
+        "Ann Lee (ann@x.org)");
+    row("two attendees",
+        {"ATTENDEE;CN=\"Ann\";EMAIL=\"a@x\":mailto:a@x", "ATTENDEE;CN=\"Bob\":mailto:b@x"},
+        "Ann (a@x), Bob");
+    row("unquoted name", {"ATTENDEE;CN=Front desk;RSVP=TRUE:mailto:f@x"}, "Front desk");
+    row("name last", {"ATTENDEE;ROLE=CHAIR;CN=Ann:mailto:a@x"}, "Ann");
+    row("address last", {"ATTENDEE;CN=Ann;EMAIL=a@x:mailto:a@x", "ATTENDEE;CN=Bob:mailto:b"},
+        "Ann (a@x), Bob");
+    row("address first", {"ATTENDEE;EMAIL=a@x;CN=Ann:mailto:a@x"}, " (a@x), Ann");
+    row("colon and semicolon in quotes", {"ATTENDEE;CN=\"Doe: J; Sr\";EMAIL=j@d:mailto:j@d"},
+        "Doe: J; Sr (j@d)");
+    row("names in any case", {"attendee;cn=ann;Email=a@x:mailto:a@x"}, "ann (a@x)");
+    row("no parameters", {"ATTENDEE:mailto:a@x", "ATTENDEE;CN=Bob:mailto:b"}, "Bob");
+    row("neither name nor address", {"ATTENDEE;ROLE=CHAIR:mailto:a@x"}, "");
+    row("other property", {"ATTENDEES;CN=Ann:x"}, "");
+    row("parameters in the value", {"ATTENDEE;ROLE=X:mailto:a;CN=Eve"}, "");
+    row("unclosed quote", {"ATTENDEE;CN=\"Ann:mailto:a"}, "Ann:mailto:a");
+}
+
+void TestEventValues::attendees()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, expected);
+    QByteArray cell;
+    for (const QByteArray &line : lines)
+        appendAttendee(cell, line);
+    QCOMPARE(cell, expected);
+}
+
+void TestEventValues::hours_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char *name, double seconds, const char *separator,
+                        const char *expected) {
+        QTest::newRow(name) << seconds << QString::fromLatin1(separator)
+                            << QString::fromLatin1(expected);
+    };
+    row("90 whole minutes", 90 * 60 + 59, ".", "1.50");
+    row("90 whole minutes, comma", 90 * 60 + 59, ",", "1,50");
+    row("20 minutes", 20 * 60, ".", "0.33");
+    row("50 minutes", 50 * 60, ",", "0,83");
+    row("one minute before", -60, ".", "-0.02");
+    row("less than a minute before", -59, ",", "0,00");
+    row("a day", 86400, ",", "24,00");
+    row("many years", 100.0 * 366 * 86400, ".", "878400.00");
+}
+
+void TestEventValues::hours()
+{
+    // Also run under a locale whose decimal mark is ",": the separator decides.
+    QFETCH(double, seconds);
+    QFETCH(QString, separator);
+    QFETCH(QString, expected);
+    const double start = 1715765400; // 2024-05-15 09:30:00 UTC
+    QCOMPARE(hoursText(hoursBetween(start, start + seconds), separator), expected);
+}
+
+void TestEventValues::characters()
+{
+    QCOMPARE(characterCount(QByteArrayView("a\xC3\xA9\xF0\x9F\x98\x80")), 3);
+    QCOMPARE(characterCount(QStringView(u"a\u00E9\U0001F600")), 3);
+}
+
+QTEST_GUILESS_MAIN(TestEventValues)
+#include "tst_event_values.moc"

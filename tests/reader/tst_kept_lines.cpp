@@ -1,0 +1,247 @@
+#include "EventList.h"
+#include "KeptLines.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace {
+
+QByteArrayList linesOf(const KeptLines &lines)
+{
+    QByteArrayList list;
+    for (qsizetype i = 0; i < lines.count(); ++i)
+        list.append(lines.line(i).toByteArray());
+    return list;
+}
+
+QByteArrayList linesOf(const CalendarCache &cache)
+{
+    QByteArrayList list;
+    for (qsizetype i = 0; i < cache.lineCount(); ++i)
+        list.append(cache.line(i).toByteArray());
+    return list;
+}
+
+KeptLines readInPieces(const QByteArray &bytes, qsizetype pieceSize)
+{
+    KeptLinesReader reader;
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+        reader.append(QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at)));
+    return reader.finish();
+}
+
+// Sets a file's modification time, so that a changed file can look unchanged.
+void setModified(const QString &path, const struct timespec &when)
+{
+    const struct timespec times[2] = {when, when};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+struct timespec modifiedOf(const QString &path)
+{
+    struct stat status;
+    stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mtim;
+}
+
+} // namespace
+
+class TestKeptLines : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lines_data();
+    void lines();
+    void lineEndAtPieceBoundary();
+    void cacheReadsOncePerVersion();
+    void cacheHoldsOneFile();
+    void unreadableLeavesCache_data();
+    void unreadableLeavesCache();
+    void emptyFile();
+};
+
+void TestKeptLines::lines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("expected");
+    const auto row = [](const char *name, const QByteArray &bytes, QByteArrayList expected) {
+        QTest::newRow(name) << bytes << expected;
+    };
+    row("fold", "SUMMARY:Quarterly rev\r\n iew\r\n", {"SUMMARY:Quarterly review"});
+    row("blank before a fold is lost", "SUMMARY:Quarterly \r\n review\r\n",
+        {"SUMMARY:Quarterlyreview"});
+    row("three leading spaces", "DESCRIPTION:a\r\n   b\r\n", {"DESCRIPTION:ab"});
+    row("tab line stands alone", "DESCRIPTION:a\r\n\tb \r\n", {"DESCRIPTION:a", "b"});
+    row("spaces-only continuation", "SUMMARY:a\r\n    \r\nX:b\r\n", {"SUMMARY:a", "X:b"});
+    row("blank lines inside a fold", "SUMMARY:a\r\n\r\n\r\n b\r\n", {"SUMMARY:ab"});
+    row("marker in a continuation", "SUMMARY:a\r\n END:VEVENT\r\n", {"SUMMARY:aEND:VEVENT"});
+    row("marker led by a tab, blanks after", "\tBEGIN:VEVENT  \r\n", {"BEGIN:VEVENT"});
+    row("continuation before the first line", " lost\r\nA:1\r\n", {"A:1"});
+    row("LF, lone CR and CRLF", "A:1\nB:2\rC:3\r\nD:4", {"A:1", "B:2", "C:3", "D:4"});
+    row("CR CR LF", "A:1\r\r\nB:2", {"A:1", "B:2"});
+    row("LF CR", "A:1\n\r B", {"A:1B"});
+    row("continuation after a lone CR", "A:1\r 2\r\n", {"A:12"});
+    row("vertical tab and form feed trimmed", "\v\fA:1\f\v\n", {"A:1"});
+    row("byte-order mark dropped",
+        "\xEF\xBB\xBF"
+        "BEGIN:VCALENDAR\r\n",
+        {"BEGIN:VCALENDAR"});
+    row("byte-order mark before a fold", "\xEF\xBB\xBF lost\r\nA:1", {"A:1"});
+    row("byte-order mark later kept",
+        "A:1\r\n\xEF\xBB\xBF"
+        "B:2",
+        {"A:1", "\xEF\xBB\xBF"
+                "B:2"});
+    row("valid UTF-8 kept", "SUMMARY:\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+        {"SUMMARY:\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"});
+    row("stray byte", "A:\xFFx", {"A:\xEF\xBF\xBDx"});
+    row("sequence cut by the line end", "A:\xE2\x82\r\n \xAC", {"A:\xEF\xBF\xBD\xEF\xBF\xBD"});
+    row("overlong form", "A:\xC0\xAF", {"A:\xEF\xBF\xBD\xEF\xBF\xBD"});
+    row("surrogate", "A:\xED\xA0\x80", {"A:\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"});
+    row("above U+10FFFF", "A:\xF4\x90\x80\x80",
+        {"A:\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"});
+    row("NUL bytes kept", QByteArray("A:\0b", 4), {QByteArray("A:\0b", 4)});
+    row("nothing", "", {});
+    row("blank lines only", "\r\n \r\n\t\r\n\n\r", {});
+}
+
+void TestKeptLines::lines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, expected);
+    // Files are read in pieces; a line end or a character split between two
+    // pieces must not change the lines.
+    for (const qsizetype pieceSize : {qsizetype(1 << 20), qsizetype(1), qsizetype(2), qsizetype(3)})
+        QCOMPARE(linesOf(readInPieces(bytes, pieceSize)), expected);
+}
+
+void TestKeptLines::lineEndAtPieceBoundary()
+{
+    // The reader takes files in pieces of 1 MiB: a CR ending the first piece
+    // and its LF starting the second are one line end, and a line longer than
+    // a piece stays whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.ics"));
+    const QByteArray head = "DESCRIPTION:" + QByteArray((1 << 20) - 13, 'x');
+    const QByteArray longLine = "SUMMARY:" + QByteArray(3 << 20, 'y');
+    TestSupport::writeFile(path, head + "\r\n" + longLine + "\r\n z\r\nEND:VEVENT");
+    CalendarCache cache;
+    QVERIFY(cache.load(path));
+    QCOMPARE(linesOf(cache), (QByteArrayList{head, longLine + 'z', "END:VEVENT"}));
+}
+
+void TestKeptLines::cacheReadsOncePerVersion()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("work.ics"));
+    TestSupport::writeFile(path, "SUMMARY:first\r\n");
+    const struct timespec written = modifiedOf(path);
+    CalendarCache cache;
+    QVERIFY(cache.load(path));
+    QCOMPARE(cache.filesv(), path);
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:first"});
+
+    // Same size and time: the file counts as unchanged and is not read again.
+    TestSupport::writeFile(path, "SUMMARY:other\r\n");
+    setModified(path, written);
+    QVERIFY(cache.load(path));
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:first"});
+
+    // Another modification time: read again.
+    setModified(path, {written.tv_sec + 1, written.tv_nsec});
+    QVERIFY(cache.load(path));
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:other"});
+
+    // Another size, same time: read again.
+    TestSupport::writeFile(path, "SUMMARY:longer\r\n");
+    setModified(path, {written.tv_sec + 1, written.tv_nsec});
+    QVERIFY(cache.load(path));
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:longer"});
+}
+
+void TestKeptLines::cacheHoldsOneFile()
+{
+    // A, B, A: the cache holds one file, so A is read twice.
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.ics"));
+    const QString b = dir.filePath(QStringLiteral("b.ics"));
+    TestSupport::writeFile(a, "X:a1\r\n");
+    TestSupport::writeFile(b, "X:b\r\n");
+    const struct timespec written = modifiedOf(a);
+    CalendarCache cache;
+    QVERIFY(cache.load(a));
+    QVERIFY(cache.load(b));
+    QCOMPARE(cache.filesv(), b);
+    TestSupport::writeFile(a, "X:a2\r\n");
+    setModified(a, written);
+    QVERIFY(cache.load(a));
+    QCOMPARE(linesOf(cache), QByteArrayList{"X:a2"});
+
+    // A relative path names the same file.
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(cache.load(QStringLiteral("a.ics")));
+    QCOMPARE(cache.filesv(), a);
+}
+
+void TestKeptLines::unreadableLeavesCache_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link";
+    QTest::newRow("device") << "device";
+    QTest::newRow("no path") << "empty";
+}
+
+void TestKeptLines::unreadableLeavesCache()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.ics"));
+    TestSupport::writeFile(good, "X:kept\r\n");
+    QString bad = dir.filePath(kind);
+    if (kind == u"directory") {
+        QVERIFY(QDir(dir.path()).mkdir(kind));
+    } else if (kind == u"fifo" || kind == u"link") {
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600),
+                 0);
+        if (kind == u"link")
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("fifo")), bad));
+    } else if (kind == u"device") {
+        bad = QStringLiteral("/dev/zero");
+    } else if (kind == u"empty") {
+        bad.clear();
+    }
+
+    CalendarCache cache;
+    QVERIFY(cache.load(good));
+    // A FIFO without a writer would block an ordinary open for ever.
+    QVERIFY(!cache.load(bad));
+    QCOMPARE(cache.filesv(), good);
+    QCOMPARE(linesOf(cache), QByteArrayList{"X:kept"});
+}
+
+void TestKeptLines::emptyFile()
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.ics"));
+    const QString good = dir.filePath(QStringLiteral("good.ics"));
+    TestSupport::writeFile(empty, "");
+    TestSupport::writeFile(good, "X:1\r\n");
+    CalendarCache cache;
+    QVERIFY(cache.load(good));
+    QVERIFY(cache.load(empty));
+    QCOMPARE(cache.filesv(), empty);
+    QCOMPARE(cache.lineCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestKeptLines)
+#include "tst_kept_lines.moc"
