@@ -1,5 +1,4 @@
-#include "Date.h"
-#include "wCalendar.h"
+#include "PickerSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,59 +9,21 @@
 #include <QTimer>
 #include <functional>
 
+using namespace PickerSupport;
+
 namespace {
 
-using Drive = std::function<void(wCalendar *)>;
-
-// Opens the picker on `given` through GetDate and runs `drive` on it once it
-// shows; closes it afterwards when `drive` left it open (so a failed check
-// cannot hang the test). Returns what GetDate returned.
-double pick(const Date &given, const Drive &drive)
+// Opens the picker on `given` through GetDate, runs `drive` on it once it
+// shows, and returns what GetDate returned.
+double pick(const Date &given, const std::function<void(wCalendar *)> &drive)
 {
-    QTimer::singleShot(0, [drive] {
-        QPointer<wCalendar> window = qobject_cast<wCalendar *>(QApplication::activeModalWidget());
-        if (!window) {
-            QTest::qFail("the picker is not the active modal window", __FILE__, __LINE__);
-            window = wCalendar::existing();
-        } else {
-            drive(window);
-        }
-        if (window)
-            window->close();
-    });
+    whenPickerOpens(drive);
     return wCalendar::instance()->GetDate(given);
-}
-
-QPushButton *dayButton(wCalendar *window, int day)
-{
-    for (int k = 0; k < 37; ++k) {
-        QPushButton *button = window->BevelButton1(k);
-        if (!button->isHidden() && button->text() == QString::number(day))
-            return button;
-    }
-    return nullptr;
-}
-
-void pressDay(wCalendar *window, int day)
-{
-    QPushButton *button = dayButton(window, day);
-    QVERIFY2(button, qPrintable(QStringLiteral("no day button shows %1").arg(day)));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// The month on display, as the two pop-up menus show it.
-QString shownMonth(wCalendar *window)
-{
-    return window->PopupMonth()->currentText() + u' ' + window->PopupYear()->currentText();
 }
 
 QString dateText(double totalSeconds)
 {
-    const Date date = Date::fromTotalSeconds(totalSeconds);
-    return date.sqlDate() + QStringLiteral(" %1:%2:%3")
-                                .arg(date.hour(), 2, 10, QLatin1Char('0'))
-                                .arg(date.minute(), 2, 10, QLatin1Char('0'))
-                                .arg(date.second(), 2, 10, QLatin1Char('0'));
+    return momentText(Date::fromTotalSeconds(totalSeconds));
 }
 
 } // namespace
@@ -182,7 +143,7 @@ void TestCalendar::monthView()
                 QVERIFY2(!button->isVisible(), qPrintable(QString::number(k)));
             }
         }
-        pressDay(window, press);
+        perform(window, {QStringLiteral("day %1").arg(press)});
     });
     QCOMPARE(dateText(result), dateText(chosen.totalSeconds()));
     QCOMPARE(result, chosen.totalSeconds());
@@ -193,7 +154,7 @@ void TestCalendar::browsing_data()
 {
     QTest::addColumn<Date>("given");
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("shown");
 
     const auto row = [](const char *name, Date given, QStringList steps, const char *month) {
         QTest::newRow(name) << given << steps << QString::fromLatin1(month);
@@ -215,32 +176,23 @@ void TestCalendar::browsing()
 {
     QFETCH(Date, given);
     QFETCH(QStringList, steps);
-    QFETCH(QString, month);
+    QFETCH(QString, shown);
 
-    int shownYear = 0;
-    int shownMonth = 0;
+    int year = 0;
+    int month = 0;
     const double result = pick(given, [&](wCalendar *window) {
-        for (const QString &step : steps) {
-            if (step == u'>')
-                QTest::mouseClick(window->PushButton1(), Qt::LeftButton);
-            else if (step == u'<')
-                QTest::mouseClick(window->PushButton2(), Qt::LeftButton);
-            else if (step.startsWith(QStringLiteral("year ")))
-                window->PopupYear()->setCurrentText(step.mid(5));
-            else if (step.startsWith(QStringLiteral("month ")))
-                window->PopupMonth()->setCurrentIndex(step.mid(6).toInt() - 1);
-        }
-        QCOMPARE(::shownMonth(window), month);
-        shownYear = window->PopupYear()->currentText().toInt();
-        shownMonth = window->PopupMonth()->currentIndex() + 1;
+        perform(window, steps);
+        QCOMPARE(shownMonth(window), shown);
+        year = window->PopupYear()->currentText().toInt();
+        month = window->PopupMonth()->currentIndex() + 1;
         // The day buttons follow the pop-up menus.
-        const int first = Date(shownYear, shownMonth, 1).dayOfWeek() - 1;
+        const int first = Date(year, month, 1).dayOfWeek() - 1;
         QCOMPARE(window->BevelButton1(first)->text(), QStringLiteral("1"));
         QVERIFY(first == 0 || window->BevelButton1(first - 1)->isHidden());
-        pressDay(window, 1);
+        perform(window, {QStringLiteral("day 1")});
     });
     // The day chosen lies in the month on display, at the time of day given.
-    const Date expected(shownYear, shownMonth, 1, given.hour(), given.minute(), given.second());
+    const Date expected(year, month, 1, given.hour(), given.minute(), given.second());
     QCOMPARE(dateText(result), dateText(expected.totalSeconds()));
 }
 
@@ -250,12 +202,12 @@ void TestCalendar::currentMonth()
     Date after;
     const double result = pick(Date(1990, 7, 4, 6, 0, 0), [&](wCalendar *window) {
         before = Date::now();
-        QTest::mouseClick(window->PushButton3(), Qt::LeftButton);
+        perform(window, {QStringLiteral("-")});
         after = Date::now();
         QVERIFY(window->isVisible());
         QCOMPARE(window->PopupYear()->currentText(), QString::number(before.year()));
         QCOMPARE(window->PopupMonth()->currentIndex() + 1, before.month());
-        pressDay(window, 5);
+        perform(window, {QStringLiteral("day 5")});
     });
     // Day 5 of this month at the time "-" was pressed.
     before.setDay(5);
@@ -279,22 +231,7 @@ void TestCalendar::closingWithoutChoice()
     QFETCH(QStringList, steps);
 
     const Date given(2026, 3, 31, 23, 59, 59);
-    const double result = pick(given, [&](wCalendar *window) {
-        for (const QString &step : steps) {
-            if (step == u'>')
-                QTest::mouseClick(window->PushButton1(), Qt::LeftButton);
-            else if (step == u'-')
-                QTest::mouseClick(window->PushButton3(), Qt::LeftButton);
-            else if (step.startsWith(QStringLiteral("year ")))
-                window->PopupYear()->setCurrentText(step.mid(5));
-            else if (step.startsWith(QStringLiteral("month ")))
-                window->PopupMonth()->setCurrentIndex(step.mid(6).toInt() - 1);
-            else if (step == QStringLiteral("escape"))
-                QTest::keyClick(window, Qt::Key_Escape);
-            else if (step == QStringLiteral("close"))
-                window->close();
-        }
-    });
+    const double result = pick(given, [&](wCalendar *window) { perform(window, steps); });
     // No choice: the moment given comes back unchanged.
     QCOMPARE(dateText(result), dateText(given.totalSeconds()));
     QCOMPARE(result, given.totalSeconds());
@@ -309,7 +246,7 @@ void TestCalendar::returnPressesNothing()
         QTest::keyClick(window, Qt::Key_Enter);
         QVERIFY(window->isVisible());
         QCOMPARE(shownMonth(window), QStringLiteral("May 2024"));
-        pressDay(window, 2);
+        perform(window, {QStringLiteral("day 2")});
     });
     QCOMPARE(dateText(result), QStringLiteral("2024-05-02 10:00:00"));
 }
