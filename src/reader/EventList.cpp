@@ -128,6 +128,7 @@ private:
     void completeEvent();
     EventList::Moment moment(const Date &date);
     void widen(int column, qint64 characters);
+    qsizetype hoursCharacters(const Date &start, const Date &end);
     void addText(int column);
 
     const ListRequest &m_request;
@@ -149,6 +150,7 @@ private:
     std::vector<qsizetype> m_dayCharacters;
     std::vector<quint32> m_timeIndex; // by second of the day; 0 not made yet, else index + 1
     std::vector<qsizetype> m_timeCharacters;
+    QHash<double, qsizetype> m_hoursCharacters;
     QByteArray m_scratch;
 };
 
@@ -169,6 +171,9 @@ EventListBuilder::EventListBuilder(const ListRequest &request, EventList &list)
 
 void EventListBuilder::walk(const KeptLines &lines)
 {
+    // Cells are parts of the lines, so this is room enough; what is not used
+    // is never touched and takes no memory.
+    m_list.m_text.reserve(lines.bytes.size());
     bool inEvent = false;
     bool inAlarm = false;
     for (qsizetype i = 0; i < lines.count(); ++i) {
@@ -197,6 +202,16 @@ void EventListBuilder::walk(const KeptLines &lines)
 
 void EventListBuilder::capture(QByteArrayView line)
 {
+    switch (lower(line.front())) {
+    case 'a':
+    case 'c':
+    case 'd':
+    case 'l':
+    case 's':
+        break;
+    default:
+        return; // most lines of an event are none of the captured ones
+    }
     // The property name runs to the first ":"; only its start is compared.
     const qsizetype colon = line.first(std::min(line.size(), longestKeyword)).indexOf(':');
     const qsizetype nameLength = colon < 0 ? line.size() : colon;
@@ -302,9 +317,7 @@ void EventListBuilder::completeEvent()
             break;
         case Hours:
             if (hasEnd)
-                widen(column, hoursText(hoursBetween(start.totalSeconds(), end.totalSeconds()),
-                                        m_request.separator)
-                                  .size());
+                widen(column, hoursCharacters(start, end));
             break;
         default:
             addText(column);
@@ -350,7 +363,20 @@ void EventListBuilder::addText(int column)
         break;
     }
     m_list.m_textEnds.push_back(text.size());
-    widen(column, characterCount(QByteArrayView(text).sliced(begin)));
+    // A cell has no more characters than bytes: most need no counting.
+    const QByteArrayView cell = QByteArrayView(text).sliced(begin);
+    if (m_widths[column] < widestColumn && cell.size() * pointsPerCharacter > m_widths[column])
+        widen(column, characterCount(cell));
+}
+
+qsizetype EventListBuilder::hoursCharacters(const Date &start, const Date &end)
+{
+    // Events share few lengths; each text is made once.
+    const double hours = hoursBetween(start.totalSeconds(), end.totalSeconds());
+    auto found = m_hoursCharacters.constFind(hours);
+    if (found == m_hoursCharacters.constEnd())
+        found = m_hoursCharacters.insert(hours, hoursText(hours, m_request.separator).size());
+    return *found;
 }
 
 EventList::Moment EventListBuilder::moment(const Date &date)

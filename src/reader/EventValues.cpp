@@ -3,8 +3,9 @@
 #include "Numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <string>
+#include <cstring>
 
 namespace {
 
@@ -51,23 +52,30 @@ char32_t decodeAt(const char *p, const char *end, qsizetype &length)
     return c;
 }
 
-std::u32string firstCharacters(QByteArrayView text, qsizetype count)
+// Up to six characters of a text, enough for any number of a date value.
+struct Characters
 {
-    std::u32string chars;
+    std::array<char32_t, 6> chars{};
+    size_t size = 0;
+};
+
+Characters firstCharacters(QByteArrayView text, size_t count)
+{
+    Characters result;
     const char *p = text.data();
     const char *const end = p + text.size();
-    while (p != end && qsizetype(chars.size()) < count) {
+    while (p != end && result.size < count) {
         qsizetype length = 0;
-        chars.push_back(decodeAt(p, end, length));
+        result.chars[result.size++] = decodeAt(p, end, length);
         p += length;
     }
-    return chars;
+    return result;
 }
 
-std::u32string lastCharacters(QByteArrayView text, qsizetype count)
+Characters lastCharacters(QByteArrayView text, size_t count)
 {
     qsizetype start = text.size();
-    for (qsizetype found = 0; start > 0 && found < count; ++found) {
+    for (size_t found = 0; start > 0 && found < count; ++found) {
         --start;
         while (start > 0 && isContinuation(text[start]))
             --start;
@@ -76,12 +84,23 @@ std::u32string lastCharacters(QByteArrayView text, qsizetype count)
 }
 
 // The leading number of characters `from` to `from + count - 1` (0-based).
-qint64 numberAt(const std::u32string &chars, size_t from, size_t count)
+qint64 numberAt(const Characters &text, size_t from, size_t count)
 {
-    char16_t units[16];
+    const size_t to = std::min(text.size, from + count);
+    // Plain digits, the usual case, need no general conversion.
+    qint64 digits = 0;
+    bool plain = from < to;
+    for (size_t i = from; plain && i < to; ++i) {
+        plain = text.chars[i] >= '0' && text.chars[i] <= '9';
+        digits = digits * 10 + qint64(text.chars[i] - '0');
+    }
+    if (plain)
+        return digits;
+
+    char16_t units[12];
     qsizetype size = 0;
-    for (size_t i = from; i < std::min(chars.size(), from + count); ++i) {
-        const char32_t c = chars[i];
+    for (size_t i = from; i < to; ++i) {
+        const char32_t c = text.chars[i];
         if (c >= 0x10000) {
             units[size++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
             units[size++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -96,20 +115,29 @@ qint64 numberAt(const std::u32string &chars, size_t from, size_t count)
 // and must not overflow.
 constexpr qint64 yearLimit = 9999999;
 
-// Replaces every backslash followed by `letter` (either case), left to right.
-void replaceEscape(QByteArray &text, char letter, QByteArrayView with)
+// Replaces every backslash followed by `letter` (either case) with `with`, at
+// most two characters, left to right; gives the text's new end.
+char *replaceEscape(char *begin, char *end, char letter, QByteArrayView with)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && lower(text[i + 1]) == letter) {
-            out.append(with);
-            ++i;
+    char *out = begin;
+    const char *in = begin;
+    while (in != end) {
+        const auto *backslash = static_cast<const char *>(std::memchr(in, '\\', size_t(end - in)));
+        const char *stop = backslash ? backslash : end;
+        std::memmove(out, in, size_t(stop - in));
+        out += stop - in;
+        in = stop;
+        if (!backslash)
+            break;
+        if (in + 1 != end && lower(in[1]) == letter) {
+            std::memcpy(out, with.data(), size_t(with.size()));
+            out += with.size();
+            in += 2;
         } else {
-            out.append(text[i]);
+            *out++ = *in++;
         }
     }
-    text = std::move(out);
+    return out;
 }
 
 // A parameter value without its double quotes; an unquoted one whole.
@@ -150,9 +178,9 @@ bool readDateTime(QByteArrayView line, DateTimeValue &value)
     if (tCount == 1)
         time = text.sliced(firstT + 1);
 
-    const std::u32string dateHead = firstCharacters(date, 6);
-    const std::u32string dateTail = lastCharacters(date, 2);
-    const std::u32string timeHead = firstCharacters(time, 6);
+    const Characters dateHead = firstCharacters(date, 6);
+    const Characters dateTail = lastCharacters(date, 2);
+    const Characters timeHead = firstCharacters(time, 6);
     value.year = std::clamp(numberAt(dateHead, 0, 4), -yearLimit, yearLimit);
     value.month = numberAt(dateHead, 4, 2);
     value.day = numberAt(dateTail, 0, 2);
@@ -168,16 +196,18 @@ void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean)
     if (colon < 0)
         return;
     const QByteArrayView value = lines.sliced(colon + 1);
-    if (clean == TextClean::AsWritten || !value.contains('\\')) {
-        cell.append(value);
+    const qsizetype begin = cell.size();
+    cell.append(value);
+    if (clean == TextClean::AsWritten || !value.contains('\\'))
         return;
-    }
-    QByteArray text = value.toByteArray();
+    // One pass after the other, as each may join the pieces around what it removed.
     const QByteArrayView lineBreak = clean == TextClean::LineBreaksAsComma ? ", " : "";
-    replaceEscape(text, 'r', lineBreak);
-    replaceEscape(text, 'n', lineBreak);
-    text.removeIf([](char c) { return c == '\\'; });
-    cell.append(text);
+    char *const first = cell.data() + begin;
+    char *last = cell.data() + cell.size();
+    last = replaceEscape(first, last, 'r', lineBreak);
+    last = replaceEscape(first, last, 'n', lineBreak);
+    last = std::remove(first, last, '\\');
+    cell.truncate(last - cell.constData());
 }
 
 void appendAttendee(QByteArray &cell, QByteArrayView line)

@@ -33,7 +33,7 @@ public:
     KeptLines finish();
 
 private:
-    void takeLine(const char *begin, const char *end);
+    void takeLine(const char *begin, const char *end, bool ascii);
 
     KeptLines m_lines;
     QByteArray m_partial; // a line whose end has not come yet

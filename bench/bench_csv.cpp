@@ -1,0 +1,83 @@
+// Times the CSV export of 100,000 listed rows with all eleven columns shown:
+// the list as the main window holds it (sorted by the summary), written to a
+// file the way "Export to CSV..." writes it.
+
+#include "CsvExport.h"
+#include "EventList.h"
+#include "EventListModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int rowCount = 100000;
+
+QByteArray calendar()
+{
+    QByteArray ics = "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < rowCount; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray day = QByteArray::number(1 + i % 28).rightJustified(2, '0');
+        const QByteArray month = QByteArray::number(1 + i / 28 % 12).rightJustified(2, '0');
+        const QByteArray hour = QByteArray::number(8 + i % 9).rightJustified(2, '0');
+        ics += "BEGIN:VEVENT\r\nDTSTART:2024" + month + day + "T" + hour + "1500\r\nDTEND:2024" +
+               month + day + "T" + hour + "5500\r\nSUMMARY:Meeting \"" + n +
+               "\" about the quarterly plan\r\nCATEGORIES:Work,Planning\r\n"
+               "DESCRIPTION:Agenda\\; minutes and the actions of week " +
+               n + "\r\nLOCATION:Room " + QByteArray::number(i % 40) +
+               "\r\nATTENDEE;CN=Ann Lee;EMAIL=ann@example.org:mailto:ann@example.org\r\n"
+               "ATTENDEE;CN=Bo Kim:mailto:bo@example.org\r\nEND:VEVENT\r\n";
+    }
+    return ics + "END:VCALENDAR\r\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    const QString ics = folder.filePath(QStringLiteral("bench.ics"));
+    QFile file(ics);
+    if (!file.open(QIODevice::WriteOnly) || file.write(calendar()) < 0) {
+        std::fprintf(stderr, "bench_csv: cannot write %s\n", qPrintable(ics));
+        return 1;
+    }
+    file.close();
+
+    CalendarCache cache;
+    const ListRequest request{ics, QList<qint64>(EventColumnCount, 1), Date(2024, 1, 1),
+                              Date(2024, 12, 31, 23, 59, 59), QStringLiteral(",")};
+    EventListModel list;
+    list.setList(buildEventList(request, cache));
+    list.sort(Summary);
+    if (list.rowCount() != rowCount || list.columnCount() != EventColumnCount) {
+        std::fprintf(stderr, "bench_csv: listed %d rows of %d columns\n", list.rowCount(),
+                     list.columnCount());
+        return 1;
+    }
+
+    const QString csv = folder.filePath(QStringLiteral("export.csv"));
+    QList<double> times;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = writeCsvFile(list, csv);
+        times.append(timer.nsecsElapsed() / 1e6);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "bench_csv: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("CSV export of %d rows x %d columns (%.1f MB): best %.0f ms, median %.0f ms\n",
+                list.rowCount(), list.columnCount(), QFileInfo(csv).size() / 1e6, times.first(),
+                times.at(times.size() / 2));
+    return 0;
+}
