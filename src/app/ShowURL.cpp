@@ -1,0 +1,7 @@
+#include "ShowURL.h"
+
+#include <QDesktopServices>
+
+std::function<void(const QUrl &)> ShowURL = [](const QUrl &url) {
+    QDesktopServices::openUrl(url);
+};

@@ -1,0 +1,134 @@
+#include "wAbout.h"
+
+#include "App.h"
+#include "MenuBar1.h"
+#include "Pictures.h"
+#include "ShowURL.h"
+#include "UpdateCheck.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize designSize(555, 427);
+constexpr QPoint placardAt(20, 21);
+
+// A multi-line, centred, grey label that cannot be selected.
+QLabel *greyLabel(QWidget *parent, QRect design)
+{
+    auto *label = new QLabel(parent);
+    label->setGeometry(design);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x3F, 0x3F, 0x3F));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+wAbout::wAbout()
+{
+    setWindowTitle(QStringLiteral("About"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    // The menu bar stands above the content, which has the design size.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setMenuBar(MenuBar1::instance()->newMenuBar(this));
+    auto *content = new QWidget;
+    content->setFixedSize(designSize);
+    outer->addWidget(content);
+
+    PushButton1 = new QPushButton(QStringLiteral("Close"), content);
+    PushButton1->setGeometry(448, 385, 80, 20);
+    PushButton1->setAutoDefault(false);
+
+    Placard1 = new QFrame(content);
+    Placard1->setGeometry(QRect(placardAt, QSize(356, 320)));
+    Placard1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    // Inside the placard: design positions are the window's.
+    StaticText1 = greyLabel(Placard1, QRect(38, 127, 318, 195).translated(-placardAt));
+    StaticText1->setText(description());
+    Label1 = greyLabel(Placard1, QRect(40, 41, 316, 74).translated(-placardAt));
+
+    StaticText2 = new QLabel(QStringLiteral("Orvanel web page"), content);
+    StaticText2->setGeometry(398, 171, 130, 19);
+    StaticText2->setAlignment(Qt::AlignCenter);
+    StaticText2->setTextFormat(Qt::PlainText);
+    QFont underlined = StaticText2->font();
+    underlined.setUnderline(true);
+    StaticText2->setFont(underlined);
+    QPalette blue = StaticText2->palette();
+    blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
+    StaticText2->setPalette(blue);
+    StaticText2->setCursor(Qt::PointingHandCursor);
+
+    Canvas1 = new QLabel(content);
+    Canvas1->setGeometry(398, 20, 128, 128);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    Canvas1->setPixmap(icon());
+
+    connect(PushButton1, &QPushButton::clicked, this, &wAbout::PushButton1_Action);
+    StaticText2->installEventFilter(this);
+}
+
+QString wAbout::description()
+{
+    return QStringLiteral(
+        "Display .ics-files exported\n"
+        "from iCal or BusyCal or ...\n"
+        "\n"
+        "Drag or drop a .ics file on its icon, its open window or choose Open... from the "
+        "File-menu.\n"
+        "\n"
+        "Hide/Show columns and then:\n"
+        "- copy and paste the data into an invoice or spreadsheet, or\n"
+        "- export the data into a CSV, or\n"
+        "- export the data into a MySQL table.");
+}
+
+void wAbout::Event_Open()
+{
+    Label1->setText(QStringLiteral("Orvanel v") + QLatin1String(App::ShortVersion) +
+                    QStringLiteral("\n\nFree to use, without any warranty."));
+}
+
+void wAbout::PushButton1_Action()
+{
+    close();
+}
+
+void wAbout::StaticText2_MouseDown()
+{
+    ShowURL(UpdateCheck::downloadPageUrl(UpdateCheck::configuredServer()));
+}
+
+bool wAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    // The link takes its press, so the window stays open.
+    if (watched == StaticText2 && event->type() == QEvent::MouseButtonPress) {
+        StaticText2_MouseDown();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void wAbout::mousePressEvent(QMouseEvent *event)
+{
+    // Reaches here from the background and from the placard, the labels and
+    // the picture, which take no press of their own.
+    event->accept();
+    close();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "WindowInstance.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The about window: name and version, what the program does, its icon and
+// a link to the product's web page. "Close" or a press on the background
+// closes it.
+class wAbout : public WindowInstance<wAbout, QDialog>
+{
+    Q_OBJECT
+
+public:
+    wAbout();
+    void Event_Open();
+
+    // The description of what the program does, nine lines.
+    static QString description();
+
+    QPushButton *PushButton1;
+    QFrame *Placard1;
+    QLabel *StaticText1;
+    QLabel *Label1;
+    QLabel *StaticText2;
+    QLabel *Canvas1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void PushButton1_Action();
+    void StaticText2_MouseDown();
+};

@@ -1,0 +1,181 @@
+#include "AppTestMain.h"
+#include "MenuBar1.h"
+#include "ShowURL.h"
+#include "UpdateCheck.h"
+#include "Window1.h"
+#include "tst_update_check_server.h"
+#include "wAbout.h"
+#include "wMessage.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+// The update check inside the running program: the offer, its answers and
+// what goes on while the check waits.
+class TestUpdateCheckApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void offer_data();
+    void offer();
+    void noOfferWithoutANewerVersion();
+    void modalWindowHoldsTheCheck();
+    // Last: the program has quit afterwards.
+    void quittingEndsTheWait();
+
+private:
+    QList<QUrl> m_opened;
+};
+
+// Acts on the first modal window of class W that shows while the object
+// lives, from inside that window's event loop.
+template <class W> class OnModal
+{
+public:
+    explicit OnModal(std::function<void(W *)> act) : m_act(std::move(act))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto *window = qobject_cast<W *>(QApplication::activeModalWidget())) {
+                m_poll.stop();
+                m_seen = true;
+                m_act(window);
+            }
+        });
+        m_poll.start(10);
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    std::function<void(W *)> m_act;
+    QTimer m_poll;
+    bool m_seen = false;
+};
+
+static QStringList replying(const QString &version)
+{
+    return {QStringLiteral("--body"), QStringLiteral("document.write('v%1');").arg(version)};
+}
+
+void TestUpdateCheckApp::initTestCase()
+{
+    // As Event_Open leaves it before the check.
+    app().Preferences(QStringLiteral("R"));
+    Window1::instance()->show();
+}
+
+void TestUpdateCheckApp::init()
+{
+    m_opened.clear();
+    ShowURL = [this](const QUrl &url) {
+        m_opened << url;
+    };
+}
+
+void TestUpdateCheckApp::offer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<qint64>("before"); // App.msgOK before the offer
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("OK") << "OK" << qint64(0) << true;
+    QTest::newRow("Cancel") << "Cancel" << qint64(1) << false;
+    QTest::newRow("close box after an OK") << "close box" << qint64(1) << false;
+}
+
+void TestUpdateCheckApp::offer()
+{
+    QFETCH(QString, answer);
+    QFETCH(qint64, before);
+    QFETCH(bool, opened);
+    START_SERVER(server, replying(QStringLiteral("4.6")));
+    app().msgOK = before;
+    QString text;
+    bool question = false;
+    OnModal<wMessage> offer([&](wMessage *window) {
+        text = window->StaticText1->text();
+        question = window->PushButton2->isVisible() && window->PushButton2->isEnabled();
+        if (answer == u"OK")
+            window->PushButton1->click();
+        else if (answer == u"Cancel")
+            window->PushButton2->click();
+        else
+            window->windowHandle()->close();
+    });
+    app().updateCheck(server.address());
+    QVERIFY(offer.seen());
+    QCOMPARE(text, QStringLiteral("A new version (v4.6) is available. Would like to go to the "
+                                  "download page?"));
+    QVERIFY(question);
+    QVERIFY(!wMessage::existing());
+    const QList<QUrl> page{UpdateCheck::downloadPageUrl(server.address())};
+    QCOMPARE(m_opened, opened ? page : QList<QUrl>());
+}
+
+void TestUpdateCheckApp::noOfferWithoutANewerVersion()
+{
+    START_SERVER(server, replying(QStringLiteral("4.5")));
+    OnModal<QDialog> anyWindow([](QDialog *window) { window->reject(); });
+    app().updateCheck(server.address());
+    QVERIFY(!anyWindow.seen());
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestUpdateCheckApp::modalWindowHoldsTheCheck()
+{
+    // The about window, opened by its menu command during the wait, stays
+    // open until long after the reply has come.
+    START_SERVER(server, replying(QStringLiteral("4.7")));
+    QStringList order;
+    OnModal<wAbout> about([&](wAbout *window) {
+        QTimer::singleShot(UpdateCheck::InactivityMs + 1000, window, [&order, window] {
+            order << QStringLiteral("about closed");
+            window->close();
+        });
+    });
+    OnModal<wMessage> offer([&](wMessage *window) {
+        order << QStringLiteral("offer");
+        window->PushButton2->click();
+    });
+    QTimer::singleShot(
+        0, [] { MenuBar1::instance()->item(QStringLiteral("HelpAboutOrvanel"))->trigger(); });
+    app().updateCheck(server.address());
+    order << QStringLiteral("check returned");
+    QCOMPARE(order, (QStringList{QStringLiteral("about closed"), QStringLiteral("offer"),
+                                 QStringLiteral("check returned")}));
+}
+
+void TestUpdateCheckApp::quittingEndsTheWait()
+{
+    // A reply that would go on for a minute; the menu command quits meanwhile.
+    START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("drip"),
+                 QStringLiteral("--interval"), QStringLiteral("0.5"), QStringLiteral("--body"),
+                 QStringLiteral("document.write('v4.9');") + QString(100, u' '));
+    const QString settings = SettingsFile::defaultPath();
+    QFile::remove(settings);
+    int closes = 0;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&closes] { ++closes; });
+    bool checkReturned = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, [&] {
+        app().updateCheck(server.address());
+        checkReturned = true;
+    });
+    QTimer::singleShot(500,
+                       [] { MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger(); });
+    QCOMPARE(app().exec(), 0);
+    QVERIFY(checkReturned);
+    QVERIFY2(clock.elapsed() < 30000, "quitting did not end the wait");
+    QCOMPARE(closes, 1);
+    QVERIFY(QFile::exists(settings));
+    QVERIFY(m_opened.isEmpty());
+}
+
+ORVANEL_APP_TEST_MAIN(TestUpdateCheckApp)
+#include "tst_update_check_app.moc"
