@@ -2,19 +2,21 @@
 
 #include "Cursor.h"
 #include "MenuBar1.h"
-#include "ShowURL.h"
-#include "UpdateCheck.h"
 #include "Window1.h"
-#include "wAbout.h"
 #include "wMessage.h"
+#include "wPrefs.h"
 
-#include <QPushButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QStandardPaths>
 
 App::App(int &argc, char **argv)
     : QApplication(argc, argv), m_settings(SettingsFile::defaultPath(), m_credentials)
 {
     setApplicationName(QStringLiteral("Orvanel"));
     setApplicationVersion(QStringLiteral("4.5.0"));
+    setDesktopFileName(QStringLiteral(ORVANEL_APP_ID));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     MenuBar1::instance();
     bindMenuHandler(QStringLiteral("FileOpen"), &App::_FileOpen_Action);
@@ -39,22 +41,11 @@ void App::Event_Open()
 {
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
-    updateCheck(UpdateCheck::configuredServer());
-}
-
-void App::updateCheck(const QString &server)
-{
-    const QString version = UpdateCheck::newerVersion(
-        QString::fromUtf8(UpdateCheck::get(UpdateCheck::versionFileUrl(server))),
-        QString::fromLatin1(ShortVersion));
-    if (version.isEmpty())
-        return;
-    QPushButton *cancel = wMessage::instance()->PushButton2;
-    cancel->setVisible(true);
-    cancel->setEnabled(true);
-    showMessage(UpdateCheck::offerText(version));
-    if (msgOK == 1)
-        ShowURL(UpdateCheck::downloadPageUrl(server));
+    m_settingsRead = true;
+    const std::vector<std::function<void()>> held = std::move(m_held);
+    m_held.clear();
+    for (const std::function<void()> &request : held)
+        request();
 }
 
 void App::Event_Close()
@@ -64,12 +55,12 @@ void App::Event_Close()
 
 bool App::_FileOpen_Action()
 {
+    GetFile();
     return true;
 }
 
 bool App::_HelpAboutOrvanel_Action()
 {
-    wAbout::instance()->exec();
     return true;
 }
 
@@ -81,7 +72,83 @@ bool App::_FileClose_Action()
 
 bool App::_Preferences_Action()
 {
+    wPrefs::instance()->exec();
     return true;
+}
+
+void App::GetFile()
+{
+    Window1 *window = Window1::instance();
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QFileInfo(desktop).isDir())
+        desktop = QDir::homePath();
+    QFileDialog dialog(window, QStringLiteral("Open .ics Calendar File"), desktop);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setWindowModality(Qt::WindowModal);
+    Cursor::showArrow();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    file = dialog.selectedFiles().constFirst();
+    Window1::instance()->Listbox1->DeleteAllRows();
+    ProcessFile();
+}
+
+void App::Event_OpenDocument(const QString &document)
+{
+    file = document;
+    ProcessFile();
+}
+
+bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventClass,
+                                 const QString &eventID)
+{
+    if (eventClass != QStringLiteral("aevt"))
+        return false;
+    if (eventID != QStringLiteral("odoc"))
+        return false;
+    const std::optional<QStringList> documents = event.DescListParam(QStringLiteral("----"));
+    if (!documents)
+        return true;
+    file = documents->value(0);
+    Window1::instance()->Listbox1->DeleteAllRows();
+    ProcessFile();
+    return true;
+}
+
+void App::requestOpenDocument(const QString &document)
+{
+    deliver([this, document] { Event_OpenDocument(document); });
+}
+
+void App::requestAppleEvent(const AppleEvent &event)
+{
+    deliver([this, event] { Event_HandleAppleEvent(event, event.eventClass(), event.eventID()); });
+}
+
+void App::deliver(std::function<void()> request)
+{
+    if (m_settingsRead)
+        request();
+    else
+        m_held.push_back(std::move(request));
+}
+
+void App::activateMainWindow()
+{
+    Window1 *window = Window1::instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool App::event(QEvent *event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        requestOpenDocument(static_cast<QFileOpenEvent *>(event)->file());
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 void App::Preferences(const QString &mode)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "AppState.h"
+#include "AppleEvent.h"
 #include "CredentialStore.h"
+#include "EventList.h"
 #include "SettingsFile.h"
 
 #include <QApplication>
+#include <functional>
+#include <vector>
 
 // The application object: the shared state and the operations that every
 // window reaches through app().
@@ -17,9 +21,11 @@ public:
 
     static constexpr const char *ShortVersion = "4.5";
 
+    // The routes of a file that the desktop hands over; see requestOpenDocument.
+    bool Event_HandleAppleEvent(const AppleEvent &event, const QString &eventClass,
+                                const QString &eventID);
+    void Event_OpenDocument(const QString &document);
     void Event_Open();
-    // Offers the download page when `server` announces a newer version.
-    void updateCheck(const QString &server);
     void Event_Close();
 
     // Menu handlers; each reports the command as handled.
@@ -28,6 +34,11 @@ public:
     bool _FileClose_Action();
     bool _Preferences_Action();
 
+    // The open dialog's route of a file.
+    void GetFile();
+    // Rebuilds the main window's list from `file` and the state.
+    void ProcessFile();
+
     // "R" reads the settings file into the shared state, "S" rewrites it.
     void Preferences(const QString &mode);
 
@@ -35,12 +46,30 @@ public:
     void ExportDataCSV();
 
     void showMessage(const QString &text);
+    // The default period into dateFrom and dateTo, shown in the main window.
+    void setDateRange();
+
+    // The desktop's requests: held until Event_Open has read the settings,
+    // then handed to Event_OpenDocument or Event_HandleAppleEvent.
+    void requestOpenDocument(const QString &document);
+    void requestAppleEvent(const AppleEvent &event);
+    // Shows the main window, creating it when it is closed.
+    void activateMainWindow();
+
+    // The kept lines of the file read last (calLines and filesv).
+    CalendarCache calendar;
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void bindMenuHandler(const QString &itemName, bool (App::*handler)());
+    void deliver(std::function<void()> request);
 
     CredentialStore m_credentials;
     SettingsFile m_settings;
+    bool m_settingsRead = false;
+    std::vector<std::function<void()>> m_held;
 };
 
 App &app();

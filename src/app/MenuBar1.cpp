@@ -121,7 +121,9 @@ QAction *MenuBar1::addEditItem(const QString &name, const QString &text, const Q
             return;
         const QKeyCombination combination = sequence[0];
         QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-        QApplication::sendEvent(focus, &press);
+        // Straight to the control: through the application, the key would
+        // come back to this item as its shortcut.
+        static_cast<QObject *>(focus)->event(&press);
     });
     return action;
 }

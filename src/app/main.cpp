@@ -1,4 +1,6 @@
 #include "App.h"
+#include "FileTypes.h"
+#include "Window1.h"
 
 #include <cstdio>
 
@@ -10,7 +12,11 @@ int main(int argc, char **argv)
                              "set); start it from a desktop session.\n");
         return 1;
     }
+    // Qt 6 draws at high resolution by itself.
+    FileTypes::_Initialize();
     App application(argc, argv);
     application.Event_Open();
+    // The default window: it exists already unless it was closed meanwhile.
+    Window1::instance();
     return application.exec();
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+#include <QRect>
+
+// Places widgets at their design positions in a container of a design size.
+// A widget locked to an edge keeps its distance to that edge when the
+// container changes size; one locked to two opposite edges stretches.
+class LockLayout : public QLayout
+{
+public:
+    enum Lock
+    {
+        Left = 1,
+        Top = 2,
+        Right = 4,
+        Bottom = 8
+    };
+
+    LockLayout(QWidget *container, QSize designSize);
+    ~LockLayout() override;
+
+    void add(QWidget *widget, QRect design, int locks = Left | Top);
+
+    void addItem(QLayoutItem *item) override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    int count() const override { return int(m_items.size()); }
+    QSize sizeHint() const override { return m_designSize; }
+    QSize minimumSize() const override { return {0, 0}; }
+    void setGeometry(const QRect &rect) override;
+
+private:
+    struct Placed
+    {
+        QLayoutItem *item;
+        QRect design;
+        int locks;
+    };
+    QSize m_designSize;
+    QList<Placed> m_items;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "EventList.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+// The main window's event list: the rows of one rebuild, shown in the order of
+// the last sort. Rows come in whole by setList and are never copied.
+class EventListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        // The value a cell sorts by: a double for the numbers, dates, times and
+        // hours (invalid for an empty cell), else the text in folded case.
+        SortKeyRole = Qt::UserRole,
+        // Of a heading: the EventColumn that the list column shows.
+        EventColumnRole,
+    };
+
+    explicit EventListModel(QObject *parent = nullptr);
+
+    // Columns, headings and rows of `list`, in its order.
+    void setList(EventList list);
+    // Removes the rows; the columns and headings stay.
+    void DeleteAllRows();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // Sorts the rows by one list column; a column that the list does not have
+    // brings back the file's order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The heading of a list column and the text of a cell in the shown order.
+    QString heading(int column) const;
+    QString cell(int row, int column) const;
+
+    // `rows` (shown positions) in the shown order as lines of tab-separated
+    // cells, for pasting into a spreadsheet.
+    QString rowsText(QList<int> rows) const;
+
+    // Whether an EventColumn sorts by its value rather than its text.
+    static bool sortsByNumber(int eventColumn);
+
+private:
+    std::vector<qsizetype> sortedRows(int column, Qt::SortOrder order) const;
+
+    EventList m_list;
+    std::vector<qsizetype> m_order; // shown position -> row of m_list
+};

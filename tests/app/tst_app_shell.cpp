@@ -1,0 +1,325 @@
+#include "AppTestMain.h"
+#include "EventListView.h"
+#include "MenuBar1.h"
+#include "PopupMenu.h"
+#include "SettingsFile.h"
+#include "TestSupport.h"
+#include "Window1.h"
+#include "wPrefs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+
+// The application object: start-up without a settings file, the routes by
+// which a file arrives, the menu commands and the settings written at quit.
+class TestAppShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsWithoutSettingsFile();
+    void openDialog_data();
+    void openDialog();
+    void openDocument();
+    void appleEvents_data();
+    void appleEvents();
+    void requestsAfterTheStart();
+    void closeThenAFileArrives();
+    void closeAndOpenWithoutWindow();
+    void menuCommands_data();
+    void menuCommands();
+    void quitWritesTheSettingsOnce();
+
+private:
+    static QString calendar(const char *name)
+    {
+        return QDir::home().filePath(QString::fromUtf8(name));
+    }
+    static int rows() { return Window1::instance()->Listbox1->list()->rowCount(); }
+    static QString settingsPath() { return SettingsFile::defaultPath(); }
+};
+
+namespace {
+
+QByteArray events(int count)
+{
+    QByteArray text = "BEGIN:VCALENDAR\n";
+    for (int i = 1; i <= count; ++i)
+        text += "BEGIN:VEVENT\nDTSTART:202401" + QByteArray::number(10 + i) +
+                "T090000\nSUMMARY:event " + QByteArray::number(i) + "\nEND:VEVENT\n";
+    return text + "END:VCALENDAR\n";
+}
+
+// Answers the open dialog that opens next: chooses `file`, or cancels when it is empty.
+void answerOpenDialog(const QString &file)
+{
+    whenModal([file](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Open .ics Calendar File"));
+        QCOMPARE(dialog->parentWidget(), Window1::existing());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->directory().absolutePath(),
+                 QDir::home().filePath(QStringLiteral("Desktop")));
+        QVERIFY(dialog->nameFilters().join(QString()).contains(u'*'));
+        if (file.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+}
+
+} // namespace
+
+void TestAppShell::startsWithoutSettingsFile()
+{
+    TestSupport::writeFile(calendar("one.ics"), events(1));
+    TestSupport::writeFile(calendar("two.ics"), events(2));
+    TestSupport::writeFile(calendar("three.ics"), events(3));
+    TestSupport::writeFile(calendar("notes.txt"), "not a calendar");
+    QDir::home().mkdir(QStringLiteral("Desktop"));
+    QVERIFY(!QFileInfo::exists(settingsPath()));
+
+    // Files handed over before the settings are read wait for them.
+    app().requestOpenDocument(calendar("one.ics"));
+    app().requestOpenDocument(calendar("two.ics"));
+    QVERIFY(!Window1::existing());
+    QVERIFY(app().file.isEmpty());
+    QVERIFY(app().colStatus.isEmpty());
+
+    app().Event_Open();
+    QVERIFY(QFileInfo::exists(settingsPath()));
+    Window1 *window = Window1::existing();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    for (int column = 0; column < EventColumnCount; ++column)
+        QVERIFY(window->columnBox(column)->isChecked());
+    QCOMPARE(window->PopupMenu1->currentIndex(), 0);
+    QCOMPARE(app().decSep, QStringLiteral(","));
+    // The last of the held files is listed.
+    QCOMPARE(app().file, calendar("two.ics"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("two.ics"));
+    app().dateRange = 4;
+    app().setDateRange();
+    app().ProcessFile();
+    QCOMPARE(rows(), 2);
+}
+
+void TestAppShell::openDialog_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("chosen") << calendar("one.ics") << calendar("three.ics") << calendar("three.ics")
+                            << 3;
+    QTest::newRow("cancelled keeps the file and its rows")
+        << calendar("two.ics") << QString() << calendar("two.ics") << 2;
+    QTest::newRow("cancelled before any file") << QString() << QString() << QString() << 0;
+    QTest::newRow("any file is taken")
+        << calendar("one.ics") << calendar("notes.txt") << calendar("notes.txt") << 0;
+}
+
+void TestAppShell::openDialog()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, chosen);
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    app().file = before;
+    app().ProcessFile();
+    answerOpenDialog(chosen);
+    QVERIFY(app()._FileOpen_Action());
+    QCOMPARE(app().file, file);
+    QCOMPARE(TestAppShell::rows(), rows);
+    if (!file.isEmpty())
+        QCOMPARE(Window1::instance()->windowTitle(), QFileInfo(file).fileName());
+}
+
+void TestAppShell::openDocument()
+{
+    app().Event_OpenDocument(calendar("three.ics"));
+    QCOMPARE(rows(), 3);
+    // One at a time: the last one is listed.
+    app().Event_OpenDocument(calendar("one.ics"));
+    app().Event_OpenDocument(calendar("two.ics"));
+    QCOMPARE(app().file, calendar("two.ics"));
+    QCOMPARE(rows(), 2);
+    // A file that cannot be read is taken and lists nothing.
+    app().Event_OpenDocument(calendar("missing.ics"));
+    QCOMPARE(app().file, calendar("missing.ics"));
+    QCOMPARE(rows(), 0);
+    QCOMPARE(Window1::instance()->windowTitle(), QStringLiteral("two.ics"));
+}
+
+void TestAppShell::appleEvents_data()
+{
+    QTest::addColumn<QString>("eventClass");
+    QTest::addColumn<QString>("eventID");
+    QTest::addColumn<bool>("directObject");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+
+    const QStringList three = {calendar("three.ics"), calendar("one.ics"), calendar("two.ics")};
+    QTest::newRow("open three: the first")
+        << "aevt"
+        << "odoc" << true << three << true << calendar("three.ics") << 3;
+    QTest::newRow("another ID") << "aevt"
+                                << "oapp" << true << three << false << calendar("one.ics") << 1;
+    QTest::newRow("another class") << "misc"
+                                   << "odoc" << true << three << false << calendar("one.ics") << 1;
+    QTest::newRow("no direct object")
+        << "aevt"
+        << "odoc" << false << QStringList() << true << calendar("one.ics") << 1;
+    QTest::newRow("an empty list: no file")
+        << "aevt"
+        << "odoc" << true << QStringList() << true << QString() << 0;
+}
+
+void TestAppShell::appleEvents()
+{
+    QFETCH(QString, eventClass);
+    QFETCH(QString, eventID);
+    QFETCH(bool, directObject);
+    QFETCH(QStringList, files);
+    QFETCH(bool, handled);
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    app().Event_OpenDocument(calendar("one.ics"));
+    AppleEvent event(eventClass, eventID);
+    if (directObject)
+        event.setDescListParam(QStringLiteral("----"), files);
+    QCOMPARE(app().Event_HandleAppleEvent(event, eventClass, eventID), handled);
+    QCOMPARE(app().file, file);
+    QCOMPARE(TestAppShell::rows(), rows);
+    QCOMPARE(Window1::instance()->Listbox1->list()->columnCount(), EventColumnCount);
+}
+
+void TestAppShell::requestsAfterTheStart()
+{
+    AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
+    event.setDescListParam(QStringLiteral("----"), {calendar("three.ics")});
+    app().requestAppleEvent(event);
+    QCOMPARE(app().file, calendar("three.ics"));
+    app().requestOpenDocument(calendar("one.ics"));
+    QCOMPARE(app().file, calendar("one.ics"));
+    QCOMPARE(rows(), 1);
+}
+
+void TestAppShell::closeThenAFileArrives()
+{
+    app().Event_OpenDocument(calendar("three.ics"));
+    // The period moved by hand, and the window closed.
+    app().dateFrom = Date(2024, 1, 13);
+    Window1::instance()->editDateFrom->setText(app().dateFrom.abbreviatedDate());
+    app().ProcessFile();
+    QCOMPARE(rows(), 1);
+    QVERIFY(app()._FileClose_Action());
+    QTRY_VERIFY(!Window1::existing());
+    QCOMPARE(app().file, calendar("three.ics"));
+    QCOMPARE(app().dateFrom, Date(2024, 1, 13));
+
+    // A new window with the default period lists the file.
+    app().Event_OpenDocument(calendar("three.ics"));
+    Window1 *window = Window1::existing();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(app().dateFrom, Date(1904, 1, 1));
+    QCOMPARE(window->editDateFrom->text(), Date(1904, 1, 1).abbreviatedDate());
+    QCOMPARE(rows(), 3);
+    QCOMPARE(window->windowTitle(), QStringLiteral("three.ics"));
+}
+
+void TestAppShell::closeAndOpenWithoutWindow()
+{
+    QVERIFY(app()._FileClose_Action());
+    QTRY_VERIFY(!Window1::existing());
+    // "Close" without a window: one is made and closed again.
+    QVERIFY(app()._FileClose_Action());
+    QTRY_VERIFY(!Window1::existing());
+    // "Open..." without a window: the dialog belongs to a new one.
+    answerOpenDialog(QString());
+    QVERIFY(app()._FileOpen_Action());
+    QVERIFY(Window1::existing());
+}
+
+void TestAppShell::menuCommands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("byShortcut");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("Open... chosen") << "FileOpen" << false << "open dialog";
+    QTest::newRow("Ctrl+O") << "FileOpen" << true << "open dialog";
+    QTest::newRow("Preferences... chosen") << "Preferences" << false << "preferences";
+    QTest::newRow("Ctrl+,") << "Preferences" << true << "preferences";
+    QTest::newRow("Close chosen") << "FileClose" << false << "closed";
+    QTest::newRow("Ctrl+W") << "FileClose" << true << "closed";
+}
+
+void TestAppShell::menuCommands()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, byShortcut);
+    QFETCH(QString, outcome);
+    Window1 *window = Window1::instance();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QString seen;
+    if (outcome == u"open dialog") {
+        answerOpenDialog(QString());
+        seen = outcome;
+    } else if (outcome == u"preferences") {
+        whenModal([&seen](QWidget *modal) {
+            QVERIFY(qobject_cast<wPrefs *>(modal));
+            QCOMPARE(modal->windowTitle(), QStringLiteral("Preferences"));
+            QCOMPARE(modal->size(), QSize(600, 442));
+            QCOMPARE(modal->minimumSize(), modal->maximumSize());
+            seen = QStringLiteral("preferences");
+            modal->close();
+        });
+    }
+    QAction *action = MenuBar1::instance()->item(item);
+    if (byShortcut) {
+        const QKeyCombination key = action->shortcut()[0];
+        QTest::keyClick(window, key.key(), key.keyboardModifiers());
+    } else {
+        action->trigger();
+    }
+    if (outcome == u"closed") {
+        QTRY_VERIFY(!Window1::existing());
+        seen = outcome;
+    }
+    QCOMPARE(seen, outcome);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!wPrefs::existing());
+}
+
+void TestAppShell::quitWritesTheSettingsOnce()
+{
+    const QByteArray before = TestSupport::readFile(settingsPath());
+    QVERIFY(!before.isEmpty());
+    app().decSep = QStringLiteral(".");
+    app().colStatus[Description] = 0;
+    // Closing the last window writes nothing yet.
+    Window1::instance()->close();
+    QTRY_VERIFY(!Window1::existing());
+    QCOMPARE(TestSupport::readFile(settingsPath()), before);
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    app().exec();
+    const QList<QByteArray> lines = TestSupport::readFile(settingsPath()).split('\n');
+    QCOMPARE(lines.value(1), QByteArray("1.1.1.1.1.1.1.0.1.1.1"));
+    QCOMPARE(lines.value(2), QByteArray("."));
+}
+
+ORVANEL_APP_TEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"

@@ -1,0 +1,246 @@
+#include "EventListModel.h"
+#include "TestSupport.h"
+
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The event list model without a window: filling, sorting by typed keys and
+// the copied text of rows.
+class TestEventListModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void fillsInOneReset();
+    void sortKeys();
+    void sort_data();
+    void sort();
+    void selectionFollowsTheSort();
+    void deleteAllRowsKeepsTheHeadings();
+    void rowsText_data();
+    void rowsText();
+
+private:
+    EventList list(const QList<qint64> &shown) const;
+    static QStringList cells(const EventListModel &model, int column);
+
+    QTemporaryDir m_dir;
+    QString m_file;
+};
+
+// Five events whose texts sort otherwise than their values: weekdays before
+// dates, "10,00" before "9,00", and two summaries that differ only in case.
+static const char calendar[] = "BEGIN:VCALENDAR\n"
+                               "BEGIN:VEVENT\n"
+                               "DTSTART:20240110T090000\nDTEND:20240110T103000\n"
+                               "SUMMARY:beta\n"
+                               "END:VEVENT\n"
+                               "BEGIN:VEVENT\n"
+                               "DTSTART:20240105T140000\nDTEND:20240105T230000\n"
+                               "SUMMARY:Alpha\n"
+                               "END:VEVENT\n"
+                               "BEGIN:VEVENT\n"
+                               "DTSTART:20240120T080000\n"
+                               "SUMMARY:gamma\n"
+                               "END:VEVENT\n"
+                               "BEGIN:VEVENT\n"
+                               "DTSTART:20231231T120000\nDTEND:20231231T220000\n"
+                               "SUMMARY:Beta\n"
+                               "END:VEVENT\n"
+                               "BEGIN:VEVENT\n"
+                               "DTSTART:20240102T070000\nDTEND:20240102T073000\n"
+                               "SUMMARY:delta\n"
+                               "DESCRIPTION:tab\there\n"
+                               "END:VEVENT\n"
+                               "END:VCALENDAR\n";
+
+static const QList<qint64> allShown(EventColumnCount, 1);
+
+void TestEventListModel::initTestCase()
+{
+    m_file = m_dir.filePath(QStringLiteral("work.ics"));
+    TestSupport::writeFile(m_file, calendar);
+}
+
+EventList TestEventListModel::list(const QList<qint64> &shown) const
+{
+    CalendarCache cache;
+    const ListRequest request{m_file, shown, Date(1904, 1, 1), Date(2099, 12, 31, 23, 59, 59),
+                              QStringLiteral(",")};
+    return buildEventList(request, cache);
+}
+
+QStringList TestEventListModel::cells(const EventListModel &model, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < model.rowCount(); ++row)
+        cells << model.data(model.index(row, column)).toString();
+    return cells;
+}
+
+void TestEventListModel::fillsInOneReset()
+{
+    EventListModel model;
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setList(list(allShown));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.columnCount(), EventColumnCount);
+    QCOMPARE(model.headerData(StartAt, Qt::Horizontal).toString(), QStringLiteral("Start at"));
+    QCOMPARE(model.headerData(EndAt, Qt::Horizontal, EventListModel::EventColumnRole).toInt(),
+             int(EndAt));
+    QCOMPARE(cells(model, LineNo).join(u' '), QStringLiteral("0001 0002 0003 0004 0005"));
+    QCOMPARE(model.cell(0, StartAt), QStringLiteral("2024-01-10 09:00"));
+    QCOMPARE(model.cell(1, Hours), QStringLiteral("9,00"));
+    QCOMPARE(model.heading(Hours), QStringLiteral("Hours"));
+    QCOMPARE(model.cell(5, Hours), QString());
+    QCOMPARE(model.cell(0, EventColumnCount), QString());
+}
+
+void TestEventListModel::sortKeys()
+{
+    EventListModel model;
+    model.setList(list(allShown));
+    const auto key = [&model](int row, int column) {
+        return model.data(model.index(row, column), EventListModel::SortKeyRole);
+    };
+    QCOMPARE(key(0, Summary), QVariant(QStringLiteral("beta")));
+    QCOMPARE(key(1, Summary), QVariant(QStringLiteral("alpha")));
+    QCOMPARE(key(1, Hours).typeId(), QMetaType::Double);
+    QCOMPARE(key(1, Hours).toDouble(), 9.0);
+    QCOMPARE(key(3, LineNo).toDouble(), 4.0);
+    QVERIFY(key(0, FromDate).toDouble() > key(3, FromDate).toDouble());
+    QVERIFY(!key(2, EndAt).isValid()); // no end
+}
+
+void TestEventListModel::sort_data()
+{
+    QTest::addColumn<QList<qint64>>("shown");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("summaries");
+
+    const int up = Qt::AscendingOrder;
+    const int down = Qt::DescendingOrder;
+    QTest::newRow("summary, case ignored, ties in file order")
+        << allShown << int(Summary) << up << "Alpha beta Beta delta gamma";
+    QTest::newRow("summary descending, ties in file order")
+        << allShown << int(Summary) << down << "gamma delta beta Beta Alpha";
+    QTest::newRow("from date by its value")
+        << allShown << int(FromDate) << up << "Beta delta Alpha beta gamma";
+    QTest::newRow("from date descending")
+        << allShown << int(FromDate) << down << "gamma beta Alpha delta Beta";
+    QTest::newRow("start at across years")
+        << allShown << int(StartAt) << up << "Beta delta Alpha beta gamma";
+    QTest::newRow("end at: no end first")
+        << allShown << int(EndAt) << up << "gamma Beta delta Alpha beta";
+    QTest::newRow("to date descending: no end last")
+        << allShown << int(ToDate) << down << "beta Alpha delta Beta gamma";
+    QTest::newRow("hours by value")
+        << allShown << int(Hours) << up << "gamma delta beta Alpha Beta";
+    QTest::newRow("line no descending")
+        << allShown << int(LineNo) << down << "delta Beta gamma Alpha beta";
+    QTest::newRow("column beyond the list: file order")
+        << allShown << EventColumnCount << up << "beta Alpha gamma Beta delta";
+    QTest::newRow("no column: file order") << allShown << -1 << up << "beta Alpha gamma Beta delta";
+    // Only Summary and Hours shown: list column 1 is "Hours".
+    QList<qint64> two(EventColumnCount, 0);
+    two[Summary] = 1;
+    two[Hours] = 1;
+    QTest::newRow("list column 1 of two shown is hours")
+        << two << 1 << down << "Beta Alpha beta delta gamma";
+    QTest::newRow("list column 2 of two shown: file order")
+        << two << 2 << up << "beta Alpha gamma Beta delta";
+}
+
+void TestEventListModel::sort()
+{
+    QFETCH(QList<qint64>, shown);
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QString, summaries);
+
+    EventListModel model;
+    model.setList(list(shown));
+    const int summaryColumn = int(shown.mid(0, Summary).count(1));
+    // Sorted once before, so that the result never depends on the order it starts from.
+    model.sort(summaryColumn, Qt::DescendingOrder);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    model.sort(column, Qt::SortOrder(order));
+    QCOMPARE(layout.count(), 1);
+    QCOMPARE(cells(model, summaryColumn).join(u' '), summaries);
+}
+
+void TestEventListModel::selectionFollowsTheSort()
+{
+    EventListModel model;
+    model.setList(list(allShown));
+    const QPersistentModelIndex gamma = model.index(2, Summary);
+    const QPersistentModelIndex alpha = model.index(1, Hours);
+    model.sort(Summary, Qt::AscendingOrder);
+    QCOMPARE(gamma.row(), 4);
+    QCOMPARE(gamma.data().toString(), QStringLiteral("gamma"));
+    QCOMPARE(alpha.row(), 0);
+    QCOMPARE(alpha.column(), int(Hours));
+    model.sort(-1, Qt::AscendingOrder);
+    QCOMPARE(gamma.row(), 2);
+}
+
+void TestEventListModel::deleteAllRowsKeepsTheHeadings()
+{
+    EventListModel model;
+    model.setList(list(allShown));
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.DeleteAllRows();
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), EventColumnCount);
+    QCOMPARE(model.heading(Summary), QStringLiteral("Summary"));
+    model.sort(Summary, Qt::AscendingOrder);
+    QCOMPARE(model.rowCount(), 0);
+    model.DeleteAllRows();
+    QCOMPARE(removed.count(), 1);
+}
+
+void TestEventListModel::rowsText_data()
+{
+    QTest::addColumn<QList<qint64>>("shown");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("text");
+
+    QList<qint64> three(EventColumnCount, 0);
+    three[LineNo] = 1;
+    three[Summary] = 1;
+    three[Hours] = 1;
+    QTest::newRow("rows in the shown order, once each")
+        << three << QList<int>{3, 0, 3} << "0002\tAlpha\t9,00\n0005\tdelta\t0,50\n";
+    QList<qint64> description(EventColumnCount, 0);
+    description[Summary] = 1;
+    description[Description] = 1;
+    QTest::newRow("a tab inside a cell becomes a blank")
+        << description << QList<int>{3} << "delta\ttab here\n";
+    QTest::newRow("empty cells keep their place") << three << QList<int>{4} << "0003\tgamma\t\n";
+    QTest::newRow("rows beyond the list are left out") << three << QList<int>{9, -1} << "";
+    QTest::newRow("no columns shown")
+        << QList<qint64>(EventColumnCount, 0) << QList<int>{0, 1} << "\n\n";
+}
+
+void TestEventListModel::rowsText()
+{
+    QFETCH(QList<qint64>, shown);
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, text);
+    EventListModel model;
+    model.setList(list(shown));
+    // Shown by summary: Alpha beta Beta delta gamma.
+    model.sort(shown[Summary] ? int(shown.mid(0, Summary).count(1)) : -1, Qt::AscendingOrder);
+    QCOMPARE(model.rowsText(rows), text);
+}
+
+QTEST_GUILESS_MAIN(TestEventListModel)
+#include "tst_event_list_model.moc"
