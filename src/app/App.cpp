@@ -2,13 +2,17 @@
 
 #include "Cursor.h"
 #include "MenuBar1.h"
+#include "ShowURL.h"
+#include "UpdateCheck.h"
 #include "Window1.h"
+#include "wAbout.h"
 #include "wMessage.h"
 #include "wPrefs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QPushButton>
 #include <QStandardPaths>
 
 App::App(int &argc, char **argv)
@@ -46,6 +50,22 @@ void App::Event_Open()
     m_held.clear();
     for (const std::function<void()> &request : held)
         request();
+    updateCheck(UpdateCheck::configuredServer());
+}
+
+void App::updateCheck(const QString &server)
+{
+    const QString version = UpdateCheck::newerVersion(
+        QString::fromUtf8(UpdateCheck::get(UpdateCheck::versionFileUrl(server))),
+        QString::fromLatin1(ShortVersion));
+    if (version.isEmpty())
+        return;
+    QPushButton *cancel = wMessage::instance()->PushButton2;
+    cancel->setVisible(true);
+    cancel->setEnabled(true);
+    showMessage(UpdateCheck::offerText(version));
+    if (msgOK == 1)
+        ShowURL(UpdateCheck::downloadPageUrl(server));
 }
 
 void App::Event_Close()
@@ -61,6 +81,7 @@ bool App::_FileOpen_Action()
 
 bool App::_HelpAboutOrvanel_Action()
 {
+    wAbout::instance()->exec();
     return true;
 }
 

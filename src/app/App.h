@@ -26,6 +26,8 @@ public:
                                 const QString &eventID);
     void Event_OpenDocument(const QString &document);
     void Event_Open();
+    // Offers the download page when `server` announces a newer version.
+    void updateCheck(const QString &server);
     void Event_Close();
 
     // Menu handlers; each reports the command as handled.
