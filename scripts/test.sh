@@ -35,3 +35,23 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
 done
 
 ctest --test-dir "${ORVANEL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" ${ORVANEL_CTEST_ARGS:-}
+
+# The reader's fuzz target: a clang build of its own with sanitizers, run for
+# about 30 seconds on the committed seeds and the real-world calendars beside
+# the checkout. Any crash, hang or sanitizer report fails the script.
+fuzz_build="${ORVANEL_BUILD_DIR:-build}/fuzz"
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$fuzz_build" -DORVANEL_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$fuzz_build" -j4 >/dev/null
+mkdir -p "$work/fuzz-corpus"
+seeds="tests/fuzz/seeds"
+[ -d ../shared/corpus ] && seeds="$seeds ../shared/corpus"
+# shellcheck disable=SC2086
+if ! "$fuzz_build/bin/fuzz_reader" -max_total_time=30 -max_len=16384 -timeout=10 \
+        -rss_limit_mb=2048 -artifact_prefix="$fuzz_build/" "$work/fuzz-corpus" $seeds \
+        >"$work/fuzz.log" 2>&1; then
+    tail -n 60 "$work/fuzz.log" >&2
+    echo "The reader's fuzz target failed; the input that did it is in $fuzz_build/" >&2
+    exit 1
+fi
+echo "Reader fuzz target: $(grep -E '^Done [0-9]+ runs' "$work/fuzz.log")"

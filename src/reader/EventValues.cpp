@@ -150,14 +150,31 @@ QByteArrayView unquoted(QByteArrayView value)
     return close < 0 ? value : value.first(close);
 }
 
+// Where the value of a content line begins: after the first ":" outside double
+// quotes, so that a quoted parameter such as TZID="(UTC-05:00) Eastern Time"
+// stays a parameter; after the first ":" when an unclosed quote hides every
+// one; -1 without any ":".
+qsizetype valueStart(QByteArrayView line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i + 1;
+    }
+    const qsizetype colon = line.indexOf(':');
+    return colon < 0 ? -1 : colon + 1;
+}
+
 } // namespace
 
 bool readDateTime(QByteArrayView line, DateTimeValue &value)
 {
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0)
+    const qsizetype start = valueStart(line);
+    if (start < 0)
         return false;
-    QByteArrayView text = line.sliced(colon + 1);
+    QByteArrayView text = line.sliced(start);
     const qsizetype next = text.indexOf(':');
     if (next >= 0)
         text = text.first(next);
@@ -192,10 +209,10 @@ bool readDateTime(QByteArrayView line, DateTimeValue &value)
 
 void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean)
 {
-    const qsizetype colon = lines.indexOf(':');
-    if (colon < 0)
+    const qsizetype start = valueStart(lines);
+    if (start < 0)
         return;
-    const QByteArrayView value = lines.sliced(colon + 1);
+    const QByteArrayView value = lines.sliced(start);
     const qsizetype begin = cell.size();
     cell.append(value);
     if (clean == TextClean::AsWritten || !value.contains('\\'))

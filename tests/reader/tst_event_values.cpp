@@ -34,6 +34,11 @@ void TestEventValues::dateTime_data()
     row("TZID", "DTSTART;TZID=Europe/Berlin:20240515T093000", {2024, 5, 15, 9, 30, 0}, false);
     row("all-day", "DTSTART;VALUE=DATE:20240515", {2024, 5, 15, 12, 0, 0}, true);
     row("two Ts", "DTEND:20240515T0930T00", {2024, 5, 15, 12, 0, 0}, true);
+    row("quoted colon in a parameter",
+        "DTSTART;TZID=\"(UTC-05:00) Eastern Time (US & Canada)\":20201028T133000",
+        {2020, 10, 28, 13, 30, 0}, false);
+    row("unclosed quote", "DTSTART;TZID=\"W. Europe Standard Time:20200609T090000\"",
+        {2020, 6, 9, 9, 0, 0}, false);
     row("lower-case t", "dtstart:20240515t093015", {2024, 5, 15, 9, 30, 15}, false);
     row("T without time", "DTSTART:20240515T", {2024, 5, 15, 0, 0, 0}, false);
     row("extended form", "DTSTART:2024-05-15T09:30:00", {2024, 0, 15, 9, 0, 0}, false);
@@ -94,6 +99,8 @@ void TestEventValues::text_data()
     row("capital escapes", "SUMMARY:a\\Nb\\Rc\\rd", dropped, "abcd");
     row("escaped semicolon and backslash", "SUMMARY:a\\;b\\\\c", dropped, "a;bc");
     row("parameters dropped", "SUMMARY;LANGUAGE=en:Hi", dropped, "Hi");
+    row("quoted colon in a parameter", "DESCRIPTION;ALTREP=\"cid:part1\":Agenda: budget", dropped,
+        "Agenda: budget");
     row("later colons kept", "DESCRIPTION:Call: 10:00", dropped, "Call: 10:00");
     row("two summaries", "SUMMARY:ASUMMARY:B", dropped, "ASUMMARY:B");
     row("no colon", "SUMMARY", dropped, "");
