@@ -11,6 +11,7 @@
 class AppleEvent
 {
 public:
+    AppleEvent() = default;
     AppleEvent(QString eventClass, QString eventID)
         : m_class(std::move(eventClass)), m_id(std::move(eventID))
     {}

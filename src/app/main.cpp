@@ -1,4 +1,5 @@
 #include "App.h"
+#include "ApplicationBus.h"
 #include "FileTypes.h"
 #include "Window1.h"
 
@@ -15,6 +16,19 @@ int main(int argc, char **argv)
     // Qt 6 draws at high resolution by itself.
     FileTypes::_Initialize();
     App application(argc, argv);
+
+    // The documents that the desktop hands over when it starts the program.
+    const QStringList documents = documentArguments(application.arguments().mid(1));
+    ApplicationBus bus(QDBusConnection::sessionBus());
+    if (bus.start() == ApplicationBus::Role::Secondary && bus.handOver(documents))
+        return 0;
+    QObject::connect(&bus, &ApplicationBus::appleEventReceived, &application,
+                     &App::requestAppleEvent);
+    QObject::connect(&bus, &ApplicationBus::activateRequested, &application,
+                     &App::activateMainWindow);
+    for (const QString &document : documents)
+        application.requestOpenDocument(document);
+
     application.Event_Open();
     // The default window: it exists already unless it was closed meanwhile.
     Window1::instance();

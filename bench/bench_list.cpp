@@ -1,0 +1,131 @@
+// Speed of the main window's event list with 100,000 rows: filling the model
+// from a rebuilt list, sorting by text and by value, and a table view showing,
+// scrolling, selecting and copying them. Runs on the offscreen platform unless
+// another one is chosen.
+//
+//   bench_list [--events N]
+
+#include "EventListView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+QByteArray calendar(int events)
+{
+    static const char *const words[] = {"review",  "Budget",   "planning", "Meeting", "design",
+                                        "release", "customer", "Workshop", "team",    "sync"};
+    QByteArray text = "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < events; ++i) {
+        const int day = i % 28 + 1;
+        const int month = i / 28 % 12 + 1;
+        const int year = 2000 + i / 336 % 25;
+        const int hour = i % 13 + 7;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "BEGIN:VEVENT\r\nDTSTART:%04d%02d%02dT%02d0000\r\n"
+                      "DTEND:%04d%02d%02dT%02d%02d00\r\n",
+                      year, month, day, hour, year, month, day, hour + 1, i % 4 * 15);
+        text += line;
+        text += "SUMMARY:" + QByteArray(words[i * 7 % 10]) + ' ' +
+                QByteArray::number(i * 31 % 997) + "\r\nLOCATION:Room " +
+                QByteArray::number(i % 40) + "\r\nDESCRIPTION:Notes for the " +
+                QByteArray(words[i % 10]) + "\r\nEND:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+template <typename Work> double milliseconds(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    int events = 100000;
+    const QStringList arguments = application.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--events")); at > 0)
+        events = arguments.value(at + 1).toInt();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.ics"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(calendar(events)) < 0)
+        return 1;
+    file.close();
+
+    CalendarCache cache;
+    const ListRequest request{path, QList<qint64>(EventColumnCount, 1), Date(1904, 1, 1),
+                              Date(2099, 12, 31, 23, 59, 59), QStringLiteral(",")};
+    EventList list;
+    const double read = milliseconds([&] { list = buildEventList(request, cache); });
+    const double rebuild = milliseconds([&] { list = buildEventList(request, cache); });
+
+    EventListView view;
+    view.resize(1000, 600);
+    view.setEnabled(true);
+    EventListModel *model = view.list();
+    const double fill = milliseconds([&] { model->setList(std::move(list)); });
+    const double show = milliseconds([&] {
+        view.show();
+        QApplication::processEvents();
+    });
+    std::printf("orvanel event list, %d events, %d rows\n", events, model->rowCount());
+    std::printf("  %-34s %9.1f ms\n", "read and build (first file read)", read);
+    std::printf("  %-34s %9.1f ms\n", "rebuild from the kept lines", rebuild);
+    std::printf("  %-34s %9.1f ms\n", "fill the model", fill);
+    std::printf("  %-34s %9.1f ms\n", "show the view", show);
+
+    const struct
+    {
+        const char *name;
+        int column;
+        Qt::SortOrder order;
+    } sorts[] = {{"sort by Summary (text)", Summary, Qt::AscendingOrder},
+                 {"sort by Summary descending", Summary, Qt::DescendingOrder},
+                 {"sort by From date (value)", FromDate, Qt::AscendingOrder},
+                 {"sort by Hours (value)", Hours, Qt::DescendingOrder},
+                 {"sort by Location (text)", Location, Qt::AscendingOrder}};
+    for (const auto &sort : sorts) {
+        const double time = milliseconds([&] {
+            view.sortBy(sort.column, sort.order);
+            QApplication::processEvents();
+        });
+        std::printf("  %-34s %9.1f ms\n", sort.name, time);
+    }
+
+    const double scroll = milliseconds([&] {
+        for (int step = 0; step < 20; ++step) {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() * step / 19);
+            view.viewport()->repaint();
+        }
+    });
+    std::printf("  %-34s %9.1f ms\n", "scroll: 20 pages painted", scroll);
+    QString copied;
+    const double selectAndCopy = milliseconds([&] {
+        view.selectAll();
+        copied = view.selectedRowsText();
+    });
+    std::printf("  %-34s %9.1f ms (%lld characters)\n", "select all and copy", selectAndCopy,
+                static_cast<long long>(copied.size()));
+    const double sortSelected = milliseconds([&] {
+        view.sortBy(Summary, Qt::AscendingOrder);
+        QApplication::processEvents();
+    });
+    std::printf("  %-34s %9.1f ms\n", "sort with every row selected", sortSelected);
+    return 0;
+}

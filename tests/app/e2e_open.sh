@@ -1,0 +1,73 @@
+#!/bin/sh
+# End to end: the real program under Xvfb in a private session bus. Started
+# with a calendar, its main window carries the file's name as its title; a
+# second start with another calendar hands it to the first and exits, and the
+# title changes. Skips (77) when the tools are missing.
+set -u
+program=$1
+for tool in xvfb-run xdotool dbus-daemon xauth; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed; the end-to-end test needs xvfb-run, xauth, xdotool and dbus-daemon"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+for name in first second; do
+    printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:%s\nEND:VEVENT\nEND:VCALENDAR\n' \
+        "$name" >"$work/$name.ics"
+done
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+program=$1 work=$2
+bus_pid=$(dbus-daemon --session --fork --print-pid=1 --address="unix:path=$work/bus" | head -n 1)
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+app_pid=""
+stop() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    kill "$bus_pid" 2>/dev/null
+}
+trap stop EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The window whose title is exactly $1, waited for up to 20 seconds.
+window_titled() {
+    i=0
+    while [ $i -lt 200 ]; do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+"$program" "$work/first.ics" >"$work/first.log" 2>&1 &
+app_pid=$!
+window=$(window_titled 'first\.ics') || { cat "$work/first.log"; fail "no window titled first.ics"; }
+echo "the running program shows first.ics"
+
+timeout 30 "$program" "$work/second.ics" >"$work/second.log" 2>&1
+rc=$?
+[ $rc -eq 0 ] || { cat "$work/second.log"; fail "the second start exited with $rc"; }
+kill -0 "$app_pid" 2>/dev/null || fail "the first program has gone"
+second=$(window_titled 'second\.ics') || fail "the title did not change to second.ics"
+[ "$second" = "$window" ] || fail "second.ics is shown in another window"
+echo "the second start handed second.ics over and exited"
+
+# Quit as the user does; the settings are written at quit.
+xdotool windowfocus --sync "$window" key ctrl+q
+i=0
+while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ $rc -eq 0 ] || fail "the program exited with $rc"
+grep -q '^\[mysql-table\]' "$HOME/.config/orvanel-prefs.ini" || fail "the settings were not written at quit"
+echo "Ctrl+Q quit the program"
+INSIDE
+
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work"

@@ -1,0 +1,186 @@
+#include "ApplicationBus.h"
+#include "TestSupport.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(AppleEvent)
+
+// The program on a real, private session bus: the first instance takes the
+// bus name, a second start of the real program hands its files over.
+class TestBus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void roles();
+    void secondStartHandsOver_data();
+    void secondStartHandsOver();
+    void openTakesLocalFilesOnly_data();
+    void openTakesLocalFilesOnly();
+    void documentArguments_data();
+    void documentArguments();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    std::unique_ptr<ApplicationBus> m_primary;
+};
+
+void TestBus::initTestCase()
+{
+    qRegisterMetaType<AppleEvent>();
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
+    m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
+    m_daemon.start(daemon,
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address"), QStringLiteral("--address=") + m_address});
+    QVERIFY(m_daemon.waitForStarted());
+    // The address is printed once the bus listens.
+    QVERIFY(m_daemon.waitForReadyRead(10000));
+    const QDBusConnection connection =
+        QDBusConnection::connectToBus(m_address, QStringLiteral("primary"));
+    QVERIFY(connection.isConnected());
+    m_primary = std::make_unique<ApplicationBus>(connection);
+    QCOMPARE(m_primary->start(), ApplicationBus::Role::Primary);
+}
+
+void TestBus::cleanupTestCase()
+{
+    m_primary.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("primary"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        m_daemon.waitForFinished();
+    }
+}
+
+void TestBus::roles()
+{
+    const QDBusConnection second =
+        QDBusConnection::connectToBus(m_address, QStringLiteral("second"));
+    ApplicationBus other(second);
+    QCOMPARE(other.start(), ApplicationBus::Role::Secondary);
+    QCOMPARE(second.interface()->serviceOwner(ApplicationBus::serviceName()).value(),
+             QDBusConnection(QStringLiteral("primary")).baseService());
+
+    ApplicationBus unconnected(QDBusConnection(QStringLiteral("no such connection")));
+    QCOMPARE(unconnected.start(), ApplicationBus::Role::Alone);
+}
+
+void TestBus::secondStartHandsOver_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files"); // under the test's folder; empty: Activate
+
+    QTest::newRow("one file") << QStringList{"one.ics"} << QStringList{"one.ics"};
+    QTest::newRow("two files, one as a URL") << QStringList{"one.ics", "file://%1/two%20words.ics"}
+                                             << QStringList{"one.ics", "two words.ics"};
+    QTest::newRow("no file: shows the running one") << QStringList{} << QStringList{};
+}
+
+void TestBus::secondStartHandsOver()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QSignalSpy opened(m_primary.get(), &ApplicationBus::appleEventReceived);
+    QSignalSpy activated(m_primary.get(), &ApplicationBus::activateRequested);
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(m_dir.path());
+    for (QString &argument : arguments)
+        argument = argument.arg(m_dir.path());
+    second.start(QStringLiteral(ORVANEL_PROGRAM), arguments);
+    QVERIFY(second.waitForStarted());
+    // The bus calls are answered here while the second program waits.
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    if (files.isEmpty()) {
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(opened.count(), 0);
+        return;
+    }
+    QCOMPARE(opened.count(), 1);
+    const auto event = opened.at(0).at(0).value<AppleEvent>();
+    QCOMPARE(event.eventClass(), QStringLiteral("aevt"));
+    QCOMPARE(event.eventID(), QStringLiteral("odoc"));
+    QStringList expected;
+    for (const QString &file : std::as_const(files))
+        expected << QDir(m_dir.path()).filePath(file);
+    QCOMPARE(event.DescListParam(QStringLiteral("----")), std::optional<QStringList>(expected));
+}
+
+void TestBus::openTakesLocalFilesOnly_data()
+{
+    QTest::addColumn<QStringList>("uris");
+    QTest::addColumn<bool>("directObject");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("a file after a web address")
+        << QStringList{"https://example.org/a.ics", "file:///tmp/b.ics"} << true
+        << QStringList{"/tmp/b.ics"};
+    QTest::newRow("no file at all")
+        << QStringList{"https://example.org/a.ics"} << false << QStringList();
+}
+
+void TestBus::openTakesLocalFilesOnly()
+{
+    QFETCH(QStringList, uris);
+    QFETCH(bool, directObject);
+    QFETCH(QStringList, files);
+    QSignalSpy opened(m_primary.get(), &ApplicationBus::appleEventReceived);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        ApplicationBus::serviceName(), ApplicationBus::objectPath(),
+        QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+    call << uris << QVariantMap();
+    const QDBusMessage reply =
+        QDBusConnection(QStringLiteral("second")).call(call, QDBus::BlockWithGui, 10000);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(opened.count(), 1);
+    const auto event = opened.at(0).at(0).value<AppleEvent>();
+    const std::optional<QStringList> list = event.DescListParam(QStringLiteral("----"));
+    QCOMPARE(list.has_value(), directObject);
+    if (list)
+        QCOMPARE(*list, files);
+}
+
+void TestBus::documentArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+
+    const QString here = QDir::currentPath();
+    QTest::newRow("relative") << QStringList{"work.ics"} << QStringList{here + "/work.ics"};
+    QTest::newRow("full path") << QStringList{"/tmp/a b.ics"} << QStringList{"/tmp/a b.ics"};
+    QTest::newRow("file URL") << QStringList{"file:///tmp/a%20b.ics"}
+                              << QStringList{"/tmp/a b.ics"};
+    QTest::newRow("empty left out") << QStringList{"", "/tmp/x"} << QStringList{"/tmp/x"};
+}
+
+void TestBus::documentArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QCOMPARE(::documentArguments(arguments), files);
+}
+
+QTEST_GUILESS_MAIN(TestBus)
+#include "tst_bus.moc"
