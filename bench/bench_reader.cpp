@@ -187,17 +187,6 @@ void resetPeak()
         clear.write("5");
 }
 
-ListRequest requestFor(const QString &file)
-{
-    ListRequest request;
-    request.file = file;
-    request.colStatus = QList<qint64>(EventColumnCount, 1);
-    request.dateFrom = Date(1904, 1, 1, 0, 0, 0);
-    request.dateTo = Date(2099, 12, 31, 23, 59, 59);
-    request.separator = QStringLiteral(",");
-    return request;
-}
-
 // Every cell as the window would take it; the sum keeps the work from being skipped.
 qint64 touchCells(const EventList &list)
 {
@@ -234,7 +223,7 @@ int runScenarios(const QString &file, qint64 events)
 {
     const double megabytes = double(QFileInfo(file).size()) / 1e6;
     std::printf("%lld events, %.1f MB:\n", static_cast<long long>(events), megabytes);
-    ListRequest request = requestFor(file);
+    ListRequest request = ListRequest::everything(file);
     QElapsedTimer timer;
 
     // The first read, each time into an empty cache.

@@ -55,11 +55,9 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(1);
 
-    ListRequest request;
-    request.colStatus = QList<qint64>(EventColumnCount, 1);
-    request.separator = QStringLiteral(",");
-    QDate from(1904, 1, 1);
-    QDate to(2099, 12, 31);
+    ListRequest request = ListRequest::everything(QString());
+    QDate from = request.dateFrom.date();
+    QDate to = request.dateTo.date();
     bool countOnly = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];

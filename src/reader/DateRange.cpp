@@ -1,5 +1,12 @@
 #include "EventList.h"
 
+ListRequest ListRequest::everything(const QString &file)
+{
+    ListRequest request{file, QList<qint64>(EventColumnCount, 1), {}, {}, QStringLiteral(",")};
+    computeDateRange(4, Date::now(), request.dateFrom, request.dateTo);
+    return request;
+}
+
 void computeDateRange(qint64 dateRange, const Date &now, Date &dateFrom, Date &dateTo)
 {
     // An unknown period keeps the last day; at the first call there is none yet.

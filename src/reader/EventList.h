@@ -97,6 +97,9 @@ struct ListRequest
     Date dateFrom;
     Date dateTo;
     QString separator;
+
+    // Every column, the whole span of years the program offers, ",".
+    static ListRequest everything(const QString &file);
 };
 EventList buildEventList(const ListRequest &request, CalendarCache &cache);
 // The same for lines already kept; the title is the name of request.file.

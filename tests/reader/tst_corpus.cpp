@@ -17,17 +17,6 @@ QString corpusDir()
     return shared.isEmpty() ? QString() : shared + QStringLiteral("/corpus");
 }
 
-ListRequest everything(const QString &file)
-{
-    ListRequest request;
-    request.file = file;
-    request.colStatus = QList<qint64>(EventColumnCount, 1);
-    request.dateFrom = Date(1904, 1, 1, 0, 0, 0);
-    request.dateTo = Date(2099, 12, 31, 23, 59, 59);
-    request.separator = QStringLiteral(",");
-    return request;
-}
-
 } // namespace
 
 class TestCorpus : public QObject
@@ -66,7 +55,7 @@ void TestCorpus::everyFile()
             "../shared/corpus is not beside this checkout: real-world calendars are not available");
 
     CalendarCache cache;
-    const EventList list = buildEventList(everything(path), cache);
+    const EventList list = buildEventList(ListRequest::everything(path), cache);
     QVERIFY(list.hasFile);
 
     // The file read in 1 MiB pieces and in pieces of 7 bytes gives the same lines.
@@ -120,7 +109,7 @@ void TestCorpus::knownFiles()
         QSKIP(
             "../shared/corpus is not beside this checkout: real-world calendars are not available");
     CalendarCache cache;
-    const EventList list = buildEventList(everything(dir + u'/' + file), cache);
+    const EventList list = buildEventList(ListRequest::everything(dir + u'/' + file), cache);
     QVERIFY(list.hasFile);
     QCOMPARE(list.rowCount(), rows);
     QCOMPARE(list.cell(0, StartAt), firstStart);

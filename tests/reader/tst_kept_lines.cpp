@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void unreadableLeavesCache_data();
     void unreadableLeavesCache();
     void emptyFile();
+    void hugeLine();
+    void binaryData();
 };
 
 void TestKeptLines::lines_data()
@@ -198,6 +201,7 @@ void TestKeptLines::unreadableLeavesCache_data()
     QTest::newRow("FIFO") << "fifo";
     QTest::newRow("link to a FIFO") << "link";
     QTest::newRow("device") << "device";
+    QTest::newRow("read error") << "read error";
     QTest::newRow("no path") << "empty";
 }
 
@@ -217,6 +221,9 @@ void TestKeptLines::unreadableLeavesCache()
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("fifo")), bad));
     } else if (kind == u"device") {
         bad = QStringLiteral("/dev/zero");
+    } else if (kind == u"read error") {
+        // A regular file that opens but fails when read.
+        bad = QStringLiteral("/proc/self/mem");
     } else if (kind == u"empty") {
         bad.clear();
     }
@@ -241,6 +248,59 @@ void TestKeptLines::emptyFile()
     QVERIFY(cache.load(empty));
     QCOMPARE(cache.filesv(), empty);
     QCOMPARE(cache.lineCount(), 0);
+}
+
+void TestKeptLines::hugeLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.ics"));
+    const qsizetype size = 100 << 20;
+    TestSupport::writeFile(path, "BEGIN:VEVENT\r\nDTSTART:20240515T090000\r\nDESCRIPTION:" +
+                                     QByteArray(size, 'x') + "\r\nEND:VEVENT\r\n");
+    ListRequest request = ListRequest::everything(path);
+    request.colStatus = {0, 0, 0, 0, 0, 0, 0, 1};
+    CalendarCache cache;
+    const EventList list = buildEventList(request, cache);
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.cell(0, 0).size(), size);
+    QCOMPARE(list.widthsText, "350");
+}
+
+void TestKeptLines::binaryData()
+{
+    // Random bytes with calendar lines among them: read without a fault, and
+    // every kept line valid UTF-8 without a line end.
+    QRandomGenerator random(2024);
+    QByteArray bytes;
+    const QByteArray pieces[] = {
+        "BEGIN:VEVENT\r\n", "DTSTART:20240515T0930\n", "END:VEVENT\r", "SUMMARY:", "\r\n ",
+        "ATTENDEE;CN=\"",   "BEGIN:VALARM\n"};
+    while (bytes.size() < (4 << 20)) {
+        if (random.bounded(4) == 0) {
+            bytes += pieces[random.bounded(int(std::size(pieces)))];
+        } else {
+            for (int i = random.bounded(64); i > 0; --i)
+                bytes += char(random.bounded(256));
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("binary.ics"));
+    TestSupport::writeFile(path, bytes);
+    CalendarCache cache;
+    QVERIFY(cache.load(path));
+    for (qsizetype i = 0; i < cache.lineCount(); ++i) {
+        const QByteArrayView line = cache.line(i);
+        QVERIFY(!line.isEmpty());
+        QVERIFY(!line.contains('\r') && !line.contains('\n'));
+    }
+    QCOMPARE(QString::fromUtf8(cache.lines().bytes).toUtf8(), cache.lines().bytes);
+
+    const EventList list = buildEventList(ListRequest::everything(path), cache);
+    QVERIFY(list.rowCount() > 0);
+    for (qsizetype row = 0; row < list.rowCount(); ++row) {
+        for (int column = 0; column < EventColumnCount; ++column)
+            list.cell(row, column);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeptLines)
