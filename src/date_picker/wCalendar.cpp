@@ -2,12 +2,11 @@
 
 #include "MonthLayout.h"
 #include "Numbers.h"
+#include "PopupMenu.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -48,7 +47,7 @@ wCalendar::wCalendar()
 
     const QFont small = smallSansSerif();
 
-    m_popupMonth = new QComboBox(this);
+    m_popupMonth = new PopupMenu(this);
     m_popupMonth->setObjectName(QStringLiteral("PopupMonth"));
     m_popupMonth->setGeometry(14, 13, 90, 16);
     m_popupMonth->setFont(small);
@@ -58,15 +57,13 @@ wCalendar::wCalendar()
          QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("September"),
          QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")});
     m_popupMonth->setCurrentIndex(0);
-    connect(m_popupMonth, &QComboBox::currentIndexChanged, this,
-            [this] { PopupMonth_Change(m_popupMonth); });
+    connect(m_popupMonth, &PopupMenu::changed, this, [this] { PopupMonth_Change(m_popupMonth); });
 
-    m_popupYear = new QComboBox(this);
+    m_popupYear = new PopupMenu(this);
     m_popupYear->setObjectName(QStringLiteral("PopupYear"));
     m_popupYear->setGeometry(112, 13, 79, 16);
     m_popupYear->setFont(small);
-    connect(m_popupYear, &QComboBox::currentIndexChanged, this,
-            [this] { PopupYear_Change(m_popupYear); });
+    connect(m_popupYear, &PopupMenu::changed, this, [this] { PopupYear_Change(m_popupYear); });
 
     for (int k = 0; k < DayButtonCount; ++k) {
         auto *button = new QPushButton(QStringLiteral("1"), this);
@@ -116,12 +113,10 @@ QPushButton *wCalendar::createPushButton(const QString &caption, int x, const QF
 
 void wCalendar::Event_Open()
 {
-    // Filling the list is no choice of the user's: it runs no handler and
-    // leaves no row selected.
-    const QSignalBlocker blocker(m_popupYear);
     m_popupYear->clear();
     for (int year = FirstPickerYear; year <= LastPickerYear; ++year)
         m_popupYear->addItem(QString::number(year));
+    // Filling selects the first row by itself; the list starts with none.
     m_popupYear->setCurrentIndex(-1);
 }
 
@@ -157,13 +152,13 @@ void wCalendar::update()
     }
 }
 
-void wCalendar::PopupMonth_Change(QComboBox *popup)
+void wCalendar::PopupMonth_Change(PopupMenu *popup)
 {
     whichDate.setMonth(popup->currentIndex() + 1);
     update();
 }
 
-void wCalendar::PopupYear_Change(QComboBox *popup)
+void wCalendar::PopupYear_Change(PopupMenu *popup)
 {
     whichDate.setYear(leadingInteger(popup->currentText()));
     update();

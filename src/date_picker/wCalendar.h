@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Date.h"
+#include "PopupMenu.h"
 #include "WindowInstance.h"
 
 #include <QDialog>
 #include <array>
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -30,16 +30,16 @@ public:
     // (Hides QWidget::update, which nothing here needs.)
     void update();
 
-    QComboBox *PopupMonth() const { return m_popupMonth; }
-    QComboBox *PopupYear() const { return m_popupYear; }
+    PopupMenu *PopupMonth() const { return m_popupMonth; }
+    PopupMenu *PopupYear() const { return m_popupYear; }
     QPushButton *BevelButton1(int index) const { return m_dayButtons.at(index); }
     QPushButton *PushButton1() const { return m_nextButton; }
     QPushButton *PushButton2() const { return m_previousButton; }
     QPushButton *PushButton3() const { return m_currentButton; }
     QLabel *StaticText1(int index) const { return m_weekdayLabels.at(index); }
 
-    void PopupMonth_Change(QComboBox *popup);
-    void PopupYear_Change(QComboBox *popup);
+    void PopupMonth_Change(PopupMenu *popup);
+    void PopupYear_Change(PopupMenu *popup);
     void BevelButton1_Action(QPushButton *button);
     void PushButton1_Action();
     void PushButton2_Action();
@@ -53,8 +53,8 @@ private:
     // Where GetDate waits for the answer: the window deletes itself on closing.
     double *m_chosen = nullptr;
 
-    QComboBox *m_popupMonth;
-    QComboBox *m_popupYear;
+    PopupMenu *m_popupMonth;
+    PopupMenu *m_popupYear;
     std::array<QPushButton *, 37> m_dayButtons;
     QPushButton *m_nextButton;
     QPushButton *m_previousButton;

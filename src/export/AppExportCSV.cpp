@@ -3,7 +3,6 @@
 #include "Cursor.h"
 #include "Window1.h"
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,9 +22,6 @@ void App::ExportDataCSV()
 {
     Cursor::showArrow();
     Window1 *window = Window1::instance();
-    const auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("Listbox1"));
-    if (!list || !list->model())
-        return;
 
     QFileDialog dialog(window, QStringLiteral("Export to CSV"), desktopFolder());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -37,6 +33,8 @@ void App::ExportDataCSV()
         return;
 
     Cursor::showWait();
-    const QString error = writeCsvFile(*list->model(), dialog.selectedFiles().constFirst());
+    // The list as displayed: its rows in their sorted order, its cells' texts.
+    const QString error =
+        writeCsvFile(*window->Listbox1->model(), dialog.selectedFiles().constFirst());
     showMessage(error.isEmpty() ? QStringLiteral("Export to CSV successful!") : error);
 }

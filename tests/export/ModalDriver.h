@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QFileDialog;
+
+// Answers the modal windows that one action opens, in the order they come:
+// the save dialog (choosing `target`, or cancelling when it is empty), the
+// question whether to replace a file (yes), and the message window (OK,
+// keeping its text).
+class ModalDriver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QString target;
+    // Called with the save dialog before it is answered.
+    std::function<void(QFileDialog *)> inspectSaveDialog;
+
+    QStringList messages;
+    int saveDialogs = 0;
+    int replaceQuestions = 0;
+    // Whether an override cursor was set while the save dialog showed.
+    bool cursorInSaveDialog = false;
+
+    void run(const std::function<void()> &action);
+
+private:
+    void poll();
+
+    bool m_running = false;
+};
