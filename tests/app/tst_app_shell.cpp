@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileOpenEvent>
 #include <QLineEdit>
 
 // The application object: start-up without a settings file, the routes by
@@ -211,6 +212,18 @@ void TestAppShell::requestsAfterTheStart()
     app().requestOpenDocument(calendar("one.ics"));
     QCOMPARE(app().file, calendar("one.ics"));
     QCOMPARE(rows(), 1);
+    // The platform's open-document request.
+    QFileOpenEvent request(calendar("two.ics"));
+    QVERIFY(QCoreApplication::sendEvent(qApp, &request));
+    QCOMPARE(app().file, calendar("two.ics"));
+    QCOMPARE(rows(), 2);
+    // Asked to show itself with the main window closed: a new one appears.
+    Window1::instance()->close();
+    QTRY_VERIFY(!Window1::existing());
+    app().activateMainWindow();
+    QVERIFY(Window1::existing());
+    QVERIFY(Window1::existing()->isVisible());
+    QCOMPARE(app().file, calendar("two.ics"));
 }
 
 void TestAppShell::closeThenAFileArrives()
