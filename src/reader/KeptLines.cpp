@@ -128,11 +128,6 @@ void KeptLinesReader::append(QByteArrayView bytes)
         return;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
-    if (m_afterCr) {
-        if (*p == '\n')
-            ++p;
-        m_afterCr = false;
-    }
     while (p != end) {
         bool ascii = true;
         const char *stop = findLineEnd(p, end, ascii);
@@ -147,13 +142,11 @@ void KeptLinesReader::append(QByteArrayView bytes)
             takeLine(m_partial.constData(), m_partial.constData() + m_partial.size(), false);
             m_partial.clear();
         }
+        // CR LF is one line end. Taken as two, split between two pieces, it
+        // would only add an empty line, which is dropped all the same.
         p = stop + 1;
-        if (*stop == '\r') {
-            if (p == end)
-                m_afterCr = true;
-            else if (*p == '\n')
-                ++p;
-        }
+        if (*stop == '\r' && p != end && *p == '\n')
+            ++p;
     }
 }
 

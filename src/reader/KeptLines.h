@@ -37,6 +37,5 @@ private:
 
     KeptLines m_lines;
     QByteArray m_partial; // a line whose end has not come yet
-    bool m_afterCr = false;
     bool m_firstLine = true;
 };

@@ -308,6 +308,9 @@ void TestEventList::widths_data()
         764);
     row("widest cell of all rows", {Summary},
         with({"SUMMARY:" + thirty}) + with({"SUMMARY:" + QByteArray(20, 's')}), "240", 310);
+    row("44 characters after 43", {Summary},
+        with({"SUMMARY:" + QByteArray(43, 's')}) + with({"SUMMARY:" + QByteArray(44, 's')}), "350",
+        420);
     row("characters, not bytes", {Summary},
         with({"SUMMARY:" + QByteArray("\xC3\xA9").repeated(30)}), "240", 310);
     row("only Line No", {LineNo}, with({}), "56", 126);

@@ -97,6 +97,7 @@ void TestEventValues::text_data()
     row("summary escapes", "SUMMARY:Team meeting\\, room 4\\nBring notes", dropped,
         "Team meeting, room 4Bring notes");
     row("capital escapes", "SUMMARY:a\\Nb\\Rc\\rd", dropped, "abcd");
+    row("line breaks before backslashes", "SUMMARY:x\\\\rny", dropped, "xy");
     row("escaped semicolon and backslash", "SUMMARY:a\\;b\\\\c", dropped, "a;bc");
     row("parameters dropped", "SUMMARY;LANGUAGE=en:Hi", dropped, "Hi");
     row("quoted colon in a parameter", "DESCRIPTION;ALTREP=\"cid:part1\":Agenda: budget", dropped,
