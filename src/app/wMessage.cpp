@@ -24,7 +24,8 @@ wMessage::wMessage()
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(20, 24, 64, 64);
-    Canvas1->setEnabled(false);
+    // Takes no input; a disabled label would grey the icon.
+    Canvas1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Canvas1->setPixmap(iconklein());
 
     StaticText1 = new QLabel(this);

@@ -101,7 +101,8 @@ void TestMessage::design()
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(window->Canvas1->geometry(), QRect(20, 24, 64, 64));
-    QVERIFY(!window->Canvas1->isEnabled());
+    QVERIFY(window->Canvas1->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(window->Canvas1->focusPolicy(), Qt::NoFocus);
     QCOMPARE(window->Canvas1->pixmap().size(), QSize(64, 64));
     QCOMPARE(window->StaticText1->geometry(), QRect(107, 24, 318, 64));
     QCOMPARE(window->PushButton1->geometry(), QRect(345, 108, 80, 20));
