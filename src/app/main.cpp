@@ -3,6 +3,7 @@
 #include "FileTypes.h"
 #include "Window1.h"
 
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -29,8 +30,12 @@ int main(int argc, char **argv)
     for (const QString &document : documents)
         application.requestOpenDocument(document);
 
-    application.Event_Open();
-    // The default window: it exists already unless it was closed meanwhile.
-    Window1::instance();
+    // Start-up runs inside the event loop, so that quitting while the update
+    // check waits ends the program.
+    QTimer::singleShot(0, &application, [&application] {
+        application.Event_Open();
+        // The default window: it exists already unless it was closed meanwhile.
+        Window1::instance();
+    });
     return application.exec();
 }

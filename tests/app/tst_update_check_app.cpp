@@ -8,6 +8,7 @@
 #include "wMessage.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void offer_data();
     void offer();
     void noOfferWithoutANewerVersion();
+    void mainWindowWorksDuringTheWait();
     void modalWindowHoldsTheCheck();
     // Last: the program has quit afterwards.
     void quittingEndsTheWait();
@@ -124,6 +126,22 @@ void TestUpdateCheckApp::noOfferWithoutANewerVersion()
     app().updateCheck(server.address());
     QVERIFY(!anyWindow.seen());
     QVERIFY(m_opened.isEmpty());
+}
+
+void TestUpdateCheckApp::mainWindowWorksDuringTheWait()
+{
+    START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("silent"));
+    bool checkReturned = false;
+    bool handledDuringWait = false;
+    QCheckBox *box = Window1::instance()->columnBox(Description);
+    const bool wasShown = app().isShown(Description);
+    QTimer::singleShot(200, [&] {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        handledDuringWait = !checkReturned && app().isShown(Description) != wasShown;
+    });
+    app().updateCheck(server.address());
+    checkReturned = true;
+    QVERIFY(handledDuringWait);
 }
 
 void TestUpdateCheckApp::modalWindowHoldsTheCheck()

@@ -11,7 +11,8 @@ receives, one a line. Every connection gets the behaviour chosen by --mode:
   endless  the headers without a length, then data without end
   silent   accepts and reads the request, sends nothing
 
-Runs until it is terminated.
+Runs until it is terminated. With --port it listens on that port, for a
+program built with that server's address.
 """
 
 import argparse
@@ -82,10 +83,12 @@ def main():
     parser.add_argument("--body", default="")
     parser.add_argument("--interval", type=float, default=1.0)
     parser.add_argument("--cut", type=int, default=0)
+    parser.add_argument("--port", type=int, default=0, help="0: any free port")
     args = parser.parse_args()
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    server.bind(("127.0.0.1", 0))
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", args.port))
     server.listen()
     print(server.getsockname()[1], flush=True)
     while True:
