@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
-
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,9 +101,18 @@ Date Date::fromTotalSeconds(double seconds)
     return date;
 }
 
-void Date::assign(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute,
-                  qint64 second)
+void Date::assign(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second)
 {
+    // Fields come from untrusted text ("9e99" is a number); bounded fields keep
+    // the arithmetic below from overflowing.
+    constexpr qint64 yearLimit = 10'000'000;
+    constexpr qint64 fieldLimit = 1'000'000'000;
+    year = std::clamp(year, -yearLimit, yearLimit);
+    month = std::clamp(month, -fieldLimit, fieldLimit);
+    day = std::clamp(day, -fieldLimit, fieldLimit);
+    hour = std::clamp(hour, -fieldLimit, fieldLimit);
+    minute = std::clamp(minute, -fieldLimit, fieldLimit);
+    second = std::clamp(second, -fieldLimit, fieldLimit);
     const qint64 months = year * 12 + (month - 1);
     const qint64 secondsOfDay = hour * 3600 + minute * 60 + second;
     const qint64 days = daysFromCivil(floorDiv(months, 12), floorMod(months, 12) + 1, 1) +

@@ -111,10 +111,6 @@ qint64 numberAt(const Characters &text, size_t from, size_t count)
     return leadingInteger(QStringView(units, size));
 }
 
-// Four characters can spell 9e99; the date type counts in months and seconds
-// and must not overflow.
-constexpr qint64 yearLimit = 9999999;
-
 // Replaces every backslash followed by `letter` (either case) with `with`, at
 // most two characters, left to right; gives the text's new end.
 char *replaceEscape(char *begin, char *end, char letter, QByteArrayView with)
@@ -198,7 +194,7 @@ bool readDateTime(QByteArrayView line, DateTimeValue &value)
     const Characters dateHead = firstCharacters(date, 6);
     const Characters dateTail = lastCharacters(date, 2);
     const Characters timeHead = firstCharacters(time, 6);
-    value.year = std::clamp(numberAt(dateHead, 0, 4), -yearLimit, yearLimit);
+    value.year = numberAt(dateHead, 0, 4);
     value.month = numberAt(dateHead, 4, 2);
     value.day = numberAt(dateTail, 0, 2);
     value.hour = numberAt(timeHead, 0, 2);

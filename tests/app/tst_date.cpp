@@ -81,6 +81,13 @@ void TestDate::settersCarryOver()
     QCOMPARE(fieldsOf(leap), (Fields{2024, 2, 29, 0, 0, 0}));
     leap.setYear(2025);
     QCOMPARE(fieldsOf(leap), (Fields{2025, 3, 1, 0, 0, 0}));
+
+    // Numbers read from a hostile file ("9e99") are bounded, not overflowed.
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    QCOMPARE(Date(huge, 1, 1).year(), 10000000);
+    QCOMPARE(Date(-huge, 1, 1).year(), -10000000);
+    const Date wild(2024, huge, -huge, huge, -huge, huge);
+    QVERIFY(!wild.isNull());
 }
 
 void TestDate::dayOfWeek_data()

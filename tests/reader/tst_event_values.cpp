@@ -53,7 +53,7 @@ void TestEventValues::dateTime_data()
         "515T09\xE2\x82\xAC"
         "000",
         {2024, 0, 15, 9, 0, 0}, false);
-    row("huge year", "DTSTART:9e99", {9999999, 0, 99, 12, 0, 0}, true);
+    row("huge year", "DTSTART:9e99", {std::numeric_limits<qint64>::max(), 0, 99, 12, 0, 0}, true);
 }
 
 void TestEventValues::dateTime()
