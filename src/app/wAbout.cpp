@@ -32,6 +32,22 @@ QLabel *greyLabel(QWidget *parent, QRect design)
     return label;
 }
 
+// What the program does, nine lines.
+QString description()
+{
+    return QStringLiteral(
+        "Display .ics-files exported\n"
+        "from iCal or BusyCal or ...\n"
+        "\n"
+        "Drag or drop a .ics file on its icon, its open window or choose Open... from the "
+        "File-menu.\n"
+        "\n"
+        "Hide/Show columns and then:\n"
+        "- copy and paste the data into an invoice or spreadsheet, or\n"
+        "- export the data into a CSV, or\n"
+        "- export the data into a MySQL table.");
+}
+
 } // namespace
 
 wAbout::wAbout()
@@ -82,21 +98,6 @@ wAbout::wAbout()
 
     connect(PushButton1, &QPushButton::clicked, this, &wAbout::PushButton1_Action);
     StaticText2->installEventFilter(this);
-}
-
-QString wAbout::description()
-{
-    return QStringLiteral(
-        "Display .ics-files exported\n"
-        "from iCal or BusyCal or ...\n"
-        "\n"
-        "Drag or drop a .ics file on its icon, its open window or choose Open... from the "
-        "File-menu.\n"
-        "\n"
-        "Hide/Show columns and then:\n"
-        "- copy and paste the data into an invoice or spreadsheet, or\n"
-        "- export the data into a CSV, or\n"
-        "- export the data into a MySQL table.");
 }
 
 void wAbout::Event_Open()

@@ -19,9 +19,6 @@ public:
     wAbout();
     void Event_Open();
 
-    // The description of what the program does, nine lines.
-    static QString description();
-
     QPushButton *PushButton1;
     QFrame *Placard1;
     QLabel *StaticText1;
