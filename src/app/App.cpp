@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "Cursor.h"
+#include "FileDialog.h"
 #include "MenuBar1.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
@@ -9,11 +10,8 @@
 #include "wMessage.h"
 #include "wPrefs.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QPushButton>
-#include <QStandardPaths>
 
 App::App(int &argc, char **argv)
     : QApplication(argc, argv), m_settings(SettingsFile::defaultPath(), m_credentials)
@@ -100,13 +98,8 @@ bool App::_Preferences_Action()
 void App::GetFile()
 {
     Window1 *window = Window1::instance();
-    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!QFileInfo(desktop).isDir())
-        desktop = QDir::homePath();
-    QFileDialog dialog(window, QStringLiteral("Open .ics Calendar File"), desktop);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialog dialog(window, QStringLiteral("Open .ics Calendar File"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setWindowModality(Qt::WindowModal);
     Cursor::showArrow();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -98,9 +98,11 @@ QMenu *MenuBar1::addMenu(const QString &name, const QString &text)
 QAction *MenuBar1::addItem(const QString &menu, const QString &name, const QString &text,
                            const QString &shortcut, QAction::MenuRole role)
 {
-    auto *action = new QAction(text, this);
+    // A separator keeps no text: some styles would draw it as a section title.
+    const bool separator = text == u'-';
+    auto *action = new QAction(separator ? QString() : text, this);
     action->setObjectName(name);
-    action->setSeparator(text == u'-');
+    action->setSeparator(separator);
     action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
     action->setMenuRole(role);
     item(menu)->menu()->addAction(action);

@@ -1,33 +1,17 @@
 #include "App.h"
 #include "CsvExport.h"
 #include "Cursor.h"
+#include "FileDialog.h"
 #include "Window1.h"
-
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QStandardPaths>
-
-namespace {
-
-QString desktopFolder()
-{
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
-}
-
-} // namespace
 
 void App::ExportDataCSV()
 {
     Cursor::showArrow();
     Window1 *window = Window1::instance();
 
-    QFileDialog dialog(window, QStringLiteral("Export to CSV"), desktopFolder());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialog dialog(window, QStringLiteral("Export to CSV"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setWindowModality(Qt::WindowModal);
     dialog.selectFile(suggestedCsvName(Date::now(), file));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

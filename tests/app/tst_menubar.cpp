@@ -84,8 +84,8 @@ void TestMenuBar::items()
     QVERIFY(item);
     QVERIFY(MenuBar1::instance()->item(menu)->menu()->actions().contains(item));
     QCOMPARE(item->isSeparator(), text == u'-');
-    if (!item->isSeparator())
-        QCOMPARE(item->text(), text);
+    // A separator with a text is drawn as a titled section by some styles.
+    QCOMPARE(item->text(), item->isSeparator() ? QString() : text);
     QCOMPARE(item->shortcut(), QKeySequence(shortcut, QKeySequence::PortableText));
     QCOMPARE(int(item->menuRole()), role);
     QVERIFY(item->isEnabled());

@@ -1,0 +1,22 @@
+#include "FileDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString desktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
+
+} // namespace
+
+FileDialog::FileDialog(QWidget *parent, const QString &title)
+    : QFileDialog(parent, title, desktopFolder())
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setWindowModality(Qt::WindowModal);
+}
