@@ -43,6 +43,8 @@ void App::Event_Open()
 {
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
+    if (!m_readProblem.isEmpty())
+        showMessage(std::exchange(m_readProblem, QString()));
     m_settingsRead = true;
     const std::vector<std::function<void()>> held = std::move(m_held);
     m_held.clear();
@@ -167,13 +169,15 @@ bool App::event(QEvent *event)
 
 void App::Preferences(const QString &mode)
 {
-    QString message;
+    // A problem found while reading is told by Event_Open once the main
+    // window stands; nothing runs between the reading and the window.
     if (mode == u'R')
-        message = m_settings.read(*this);
-    else if (mode == u'S')
-        message = m_settings.save(*this);
-    if (!message.isEmpty())
-        showMessage(message);
+        m_readProblem = m_settings.read(*this);
+    else if (mode == u'S') {
+        const QString problem = m_settings.save(*this);
+        if (!problem.isEmpty())
+            showMessage(problem);
+    }
 }
 
 void App::showMessage(const QString &text)

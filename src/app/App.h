@@ -71,6 +71,7 @@ private:
     CredentialStore m_credentials;
     SettingsFile m_settings;
     bool m_settingsRead = false;
+    QString m_readProblem;
     std::vector<std::function<void()>> m_held;
 };
 
