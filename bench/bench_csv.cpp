@@ -5,6 +5,7 @@
 #include "CsvExport.h"
 #include "EventList.h"
 #include "EventListModel.h"
+#include "GeneratedCalendar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,25 +19,6 @@ namespace {
 
 constexpr int rowCount = 100000;
 
-QByteArray calendar()
-{
-    QByteArray ics = "BEGIN:VCALENDAR\r\n";
-    for (int i = 0; i < rowCount; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray day = QByteArray::number(1 + i % 28).rightJustified(2, '0');
-        const QByteArray month = QByteArray::number(1 + i / 28 % 12).rightJustified(2, '0');
-        const QByteArray hour = QByteArray::number(8 + i % 9).rightJustified(2, '0');
-        ics += "BEGIN:VEVENT\r\nDTSTART:2024" + month + day + "T" + hour + "1500\r\nDTEND:2024" +
-               month + day + "T" + hour + "5500\r\nSUMMARY:Meeting \"" + n +
-               "\" about the quarterly plan\r\nCATEGORIES:Work,Planning\r\n"
-               "DESCRIPTION:Agenda\\; minutes and the actions of week " +
-               n + "\r\nLOCATION:Room " + QByteArray::number(i % 40) +
-               "\r\nATTENDEE;CN=Ann Lee;EMAIL=ann@example.org:mailto:ann@example.org\r\n"
-               "ATTENDEE;CN=Bo Kim:mailto:bo@example.org\r\nEND:VEVENT\r\n";
-    }
-    return ics + "END:VCALENDAR\r\n";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -44,16 +26,14 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     const QString ics = folder.filePath(QStringLiteral("bench.ics"));
-    QFile file(ics);
-    if (!file.open(QIODevice::WriteOnly) || file.write(calendar()) < 0) {
+    if (!writeGeneratedCalendar(ics, rowCount)) {
         std::fprintf(stderr, "bench_csv: cannot write %s\n", qPrintable(ics));
         return 1;
     }
-    file.close();
 
     CalendarCache cache;
-    const ListRequest request{ics, QList<qint64>(EventColumnCount, 1), Date(2024, 1, 1),
-                              Date(2024, 12, 31, 23, 59, 59), QStringLiteral(",")};
+    const ListRequest request{ics, QList<qint64>(EventColumnCount, 1), Date(1904, 1, 1),
+                              Date(2099, 12, 31, 23, 59, 59), QStringLiteral(",")};
     EventListModel list;
     list.setList(buildEventList(request, cache));
     list.sort(Summary);

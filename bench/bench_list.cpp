@@ -6,6 +6,7 @@
 //   bench_list [--events N]
 
 #include "EventListView.h"
+#include "GeneratedCalendar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,30 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-QByteArray calendar(int events)
-{
-    static const char *const words[] = {"review",  "Budget",   "planning", "Meeting", "design",
-                                        "release", "customer", "Workshop", "team",    "sync"};
-    QByteArray text = "BEGIN:VCALENDAR\r\n";
-    for (int i = 0; i < events; ++i) {
-        const int day = i % 28 + 1;
-        const int month = i / 28 % 12 + 1;
-        const int year = 2000 + i / 336 % 25;
-        const int hour = i % 13 + 7;
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "BEGIN:VEVENT\r\nDTSTART:%04d%02d%02dT%02d0000\r\n"
-                      "DTEND:%04d%02d%02dT%02d%02d00\r\n",
-                      year, month, day, hour, year, month, day, hour + 1, i % 4 * 15);
-        text += line;
-        text += "SUMMARY:" + QByteArray(words[i * 7 % 10]) + ' ' +
-                QByteArray::number(i * 31 % 997) + "\r\nLOCATION:Room " +
-                QByteArray::number(i % 40) + "\r\nDESCRIPTION:Notes for the " +
-                QByteArray(words[i % 10]) + "\r\nEND:VEVENT\r\n";
-    }
-    return text + "END:VCALENDAR\r\n";
-}
 
 template <typename Work> double milliseconds(Work work)
 {
@@ -63,10 +40,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.ics"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(calendar(events)) < 0)
+    if (!writeGeneratedCalendar(path, events))
         return 1;
-    file.close();
 
     CalendarCache cache;
     const ListRequest request{path, QList<qint64>(EventColumnCount, 1), Date(1904, 1, 1),
