@@ -322,7 +322,11 @@ void TestAppShell::quitWritesTheSettingsOnce()
     QVERIFY(!before.isEmpty());
     app().decSep = QStringLiteral(".");
     app().colStatus[Description] = 0;
-    // Closing the last window writes nothing yet.
+    // Another mode does nothing, closing the last window writes nothing yet.
+    const QList<qint64> flags = app().colStatus;
+    app().Preferences(QStringLiteral("X"));
+    QCOMPARE(app().colStatus, flags);
+    QCOMPARE(TestSupport::readFile(settingsPath()), before);
     Window1::instance()->close();
     QTRY_VERIFY(!Window1::existing());
     QCOMPARE(TestSupport::readFile(settingsPath()), before);
