@@ -1,5 +1,7 @@
 #include "Date.h"
 
+#include "Numbers.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
@@ -205,11 +207,7 @@ QDate Date::date() const
 
 QString Date::sqlDate() const
 {
-    const auto pad = [](int value, int width) {
-        const QString digits = QString::number(qAbs(value)).rightJustified(width, u'0');
-        return value < 0 ? u'-' + digits : digits;
-    };
-    return pad(m_year, 4) + u'-' + pad(m_month, 2) + u'-' + pad(m_day, 2);
+    return zeroPadded(m_year, 4) + u'-' + zeroPadded(m_month, 2) + u'-' + zeroPadded(m_day, 2);
 }
 
 QString Date::longDate(QDate date)

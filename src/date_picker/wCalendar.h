@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Date.h"
+#include "MonthLayout.h"
 #include "PopupMenu.h"
 #include "WindowInstance.h"
 
@@ -55,7 +56,7 @@ private:
 
     PopupMenu *m_popupMonth;
     PopupMenu *m_popupYear;
-    std::array<QPushButton *, 37> m_dayButtons;
+    std::array<QPushButton *, DayButtonCount> m_dayButtons;
     QPushButton *m_nextButton;
     QPushButton *m_previousButton;
     QPushButton *m_currentButton;

@@ -58,7 +58,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         return m_list.cell(row, index.column());
     if (role == SortKeyRole) {
         if (!sortsByNumber(m_list.columns.value(index.column())))
-            return m_list.cell(row, index.column()).toCaseFolded();
+            return textKey(row, index.column());
         const double number = m_list.sortNumber(row, index.column());
         return std::isnan(number) ? QVariant() : QVariant(number);
     }
@@ -88,6 +88,11 @@ QString EventListModel::cell(int row, int column) const
     return m_list.cell(m_order[row], column);
 }
 
+QString EventListModel::textKey(qsizetype row, int column) const
+{
+    return m_list.cell(row, column).toCaseFolded();
+}
+
 std::vector<qsizetype> EventListModel::sortedRows(int column, Qt::SortOrder order) const
 {
     // From the file's order, so that equal keys keep it in either direction.
@@ -112,7 +117,7 @@ std::vector<qsizetype> EventListModel::sortedRows(int column, Qt::SortOrder orde
     } else {
         std::vector<QString> keys(m_list.rowCount());
         for (qsizetype row : rows)
-            keys[row] = m_list.cell(row, column).toCaseFolded();
+            keys[row] = textKey(row, column);
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
             return descending ? keys[b] < keys[a] : keys[a] < keys[b];
         });

@@ -51,6 +51,7 @@ public:
 
 private:
     std::vector<qsizetype> sortedRows(int column, Qt::SortOrder order) const;
+    QString textKey(qsizetype row, int column) const;
 
     EventList m_list;
     std::vector<qsizetype> m_order; // shown position -> row of m_list

@@ -43,23 +43,10 @@ int digitCount(qint64 number)
     return digits;
 }
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
 // `lowerText` is in lower case.
 bool equalsNoCase(QByteArrayView text, QByteArrayView lowerText)
 {
-    return text.size() == lowerText.size() &&
-           std::equal(text.begin(), text.end(), lowerText.begin(),
-                      [](char a, char b) { return lower(a) == b; });
-}
-
-bool startsWithNoCase(QByteArrayView text, QByteArrayView lowerPrefix)
-{
-    return text.size() >= lowerPrefix.size() &&
-           equalsNoCase(text.first(lowerPrefix.size()), lowerPrefix);
+    return text.size() == lowerText.size() && startsWithNoCase(text, lowerText);
 }
 
 enum class Marker
@@ -202,7 +189,7 @@ void EventListBuilder::walk(const KeptLines &lines)
 
 void EventListBuilder::capture(QByteArrayView line)
 {
-    switch (lower(line.front())) {
+    switch (asciiLower(line.front())) {
     case 'a':
     case 'c':
     case 'd':
@@ -389,8 +376,7 @@ EventList::Moment EventListBuilder::moment(const Date &date)
     if (day == m_dayIndex.constEnd()) {
         EventList::Day formatted;
         formatted.longDate = Date::longDate(date.date());
-        formatted.numeric = zeroPadded(date.year(), 4) + u'-' + zeroPadded(date.month(), 2) + u'-' +
-                            zeroPadded(date.day(), 2) + u' ';
+        formatted.numeric = date.sqlDate() + u' ';
         m_dayCharacters.push_back(characterCount(formatted.longDate));
         m_dayCharacters.push_back(characterCount(formatted.numeric));
         m_list.m_days.push_back(std::move(formatted));

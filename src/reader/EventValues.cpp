@@ -7,23 +7,19 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-char lower(char c)
+char asciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
-bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix)
+bool startsWithNoCase(QByteArrayView text, QByteArrayView lowerPrefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (qsizetype i = 0; i < prefix.size(); ++i) {
-        if (lower(text[i]) != prefix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= lowerPrefix.size() &&
+           std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
+                      [](char lower, char c) { return asciiLower(c) == lower; });
 }
+
+namespace {
 
 bool isContinuation(char c)
 {
@@ -125,7 +121,7 @@ char *replaceEscape(char *begin, char *end, char letter, QByteArrayView with)
         in = stop;
         if (!backslash)
             break;
-        if (in + 1 != end && lower(in[1]) == letter) {
+        if (in + 1 != end && asciiLower(in[1]) == letter) {
             std::memcpy(out, with.data(), size_t(with.size()));
             out += with.size();
             in += 2;

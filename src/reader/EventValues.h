@@ -41,6 +41,11 @@ void appendAttendee(QByteArray &cell, QByteArrayView line);
 double hoursBetween(double start, double end);
 QString hoursText(double hours, QStringView separator);
 
+// iCalendar names are compared without regard to letter case; `lowerPrefix`
+// is in lower case.
+char asciiLower(char c);
+bool startsWithNoCase(QByteArrayView text, QByteArrayView lowerPrefix);
+
 // Characters (not bytes or UTF-16 units) of a text.
 qsizetype characterCount(QByteArrayView utf8);
 qsizetype characterCount(QStringView text);
