@@ -7,18 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-bool startsWithNoCase(QByteArrayView text, QByteArrayView lowerPrefix)
-{
-    return text.size() >= lowerPrefix.size() &&
-           std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
-                      [](char lower, char c) { return asciiLower(c) == lower; });
-}
-
 namespace {
 
 bool isContinuation(char c)

@@ -42,9 +42,22 @@ double hoursBetween(double start, double end);
 QString hoursText(double hours, QStringView separator);
 
 // iCalendar names are compared without regard to letter case; `lowerPrefix`
-// is in lower case.
-char asciiLower(char c);
-bool startsWithNoCase(QByteArrayView text, QByteArrayView lowerPrefix);
+// is in lower case. Inline: the walk over every line calls them.
+inline char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+inline bool startsWithNoCase(QByteArrayView text, QByteArrayView lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (qsizetype i = 0; i < lowerPrefix.size(); ++i) {
+        if (asciiLower(text[i]) != lowerPrefix[i])
+            return false;
+    }
+    return true;
+}
 
 // Characters (not bytes or UTF-16 units) of a text.
 qsizetype characterCount(QByteArrayView utf8);
