@@ -2,10 +2,12 @@
 // the list as the main window holds it (sorted by the summary), written to a
 // file the way "Export to CSV..." writes it.
 
+#include "CalendarCache.h"
 #include "CsvExport.h"
 #include "EventList.h"
 #include "EventListModel.h"
 #include "GeneratedCalendar.h"
+#include "ListRequest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

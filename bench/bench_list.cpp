@@ -5,8 +5,10 @@
 //
 //   bench_list [--events N]
 
+#include "CalendarCache.h"
 #include "EventListView.h"
 #include "GeneratedCalendar.h"
+#include "ListRequest.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

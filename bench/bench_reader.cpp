@@ -5,8 +5,10 @@
 //
 //   bench_reader [--events N,N,...] [--keep DIR]
 
+#include "CalendarCache.h"
 #include "EventList.h"
 #include "GeneratedCalendar.h"
+#include "ListRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,9 @@
 // Prints the rows the program lists for a calendar file, as JSON Lines: the
 // headings first, then one array of cell texts per row, in file order.
 
+#include "CalendarCache.h"
 #include "EventList.h"
+#include "ListRequest.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,23 +1,25 @@
 #include "App.h"
 
 #include "Cursor.h"
+#include "ExportCsv.h"
 #include "FileDialog.h"
 #include "MenuBar1.h"
+#include "ProcessFile.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
+#include "Version.h"
 #include "Window1.h"
 #include "wAbout.h"
 #include "wMessage.h"
 #include "wPrefs.h"
 
 #include <QFileOpenEvent>
-#include <QPushButton>
 
 App::App(int &argc, char **argv)
     : QApplication(argc, argv), m_settings(SettingsFile::defaultPath(), m_credentials)
 {
     setApplicationName(QStringLiteral("Orvanel"));
-    setApplicationVersion(QStringLiteral("4.5.0"));
+    setApplicationVersion(QString::fromLatin1(Version::full));
     setDesktopFileName(QStringLiteral(ORVANEL_APP_ID));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     MenuBar1::instance();
@@ -28,9 +30,9 @@ App::App(int &argc, char **argv)
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
 }
 
-App &app()
+App &App::instance()
 {
-    return *static_cast<App *>(QCoreApplication::instance());
+    return static_cast<App &>(app());
 }
 
 void App::bindMenuHandler(const QString &itemName, bool (App::*handler)())
@@ -57,12 +59,10 @@ void App::updateCheck(const QString &server)
 {
     const QString version = UpdateCheck::newerVersion(
         QString::fromUtf8(UpdateCheck::get(UpdateCheck::versionFileUrl(server))),
-        QString::fromLatin1(ShortVersion));
+        QString::fromLatin1(Version::shortText));
     if (version.isEmpty())
         return;
-    QPushButton *cancel = wMessage::instance()->PushButton2;
-    cancel->setVisible(true);
-    cancel->setEnabled(true);
+    wMessage::instance()->offerCancel();
     showMessage(UpdateCheck::offerText(version));
     if (msgOK == 1)
         ShowURL(UpdateCheck::downloadPageUrl(server));
@@ -106,7 +106,7 @@ void App::GetFile()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     file = dialog.selectedFiles().constFirst();
-    Window1::instance()->Listbox1->DeleteAllRows();
+    Window1::instance()->clearList();
     ProcessFile();
 }
 
@@ -127,7 +127,7 @@ bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventCl
     if (!documents)
         return true;
     file = documents->value(0);
-    Window1::instance()->Listbox1->DeleteAllRows();
+    Window1::instance()->clearList();
     ProcessFile();
     return true;
 }
@@ -186,4 +186,20 @@ void App::showMessage(const QString &text)
     wMessage *window = wMessage::instance();
     window->setText(text);
     window->exec();
+}
+
+void App::ProcessFile()
+{
+    processFile(*this, calendar, *Window1::instance());
+}
+
+void App::setDateRange()
+{
+    ::setDateRange(*this, Date::now(), *Window1::instance());
+}
+
+void App::ExportDataCSV()
+{
+    Window1 *window = Window1::instance();
+    exportListToCsv(*this, window->listModel(), window);
 }

@@ -1,25 +1,27 @@
 #pragma once
 
-#include "AppState.h"
+#include "AppContext.h"
 #include "AppleEvent.h"
+#include "CalendarCache.h"
 #include "CredentialStore.h"
-#include "EventList.h"
 #include "SettingsFile.h"
 
 #include <QApplication>
 #include <functional>
 #include <vector>
 
-// The application object: the shared state and the operations that every
-// window reaches through app().
-class App : public QApplication, public AppState
+// The application object: the shared state, start-up and shutdown, the
+// routes by which a file arrives, and the operations that the windows reach
+// through app().
+class App : public QApplication, public AppContext
 {
     Q_OBJECT
 
 public:
     App(int &argc, char **argv);
 
-    static constexpr const char *ShortVersion = "4.5";
+    // The application object, with what only start-up and the desktop use.
+    static App &instance();
 
     // The routes of a file that the desktop hands over; see requestOpenDocument.
     bool Event_HandleAppleEvent(const AppleEvent &event, const QString &eventClass,
@@ -38,18 +40,12 @@ public:
 
     // The open dialog's route of a file.
     void GetFile();
-    // Rebuilds the main window's list from `file` and the state.
-    void ProcessFile();
 
-    // "R" reads the settings file into the shared state, "S" rewrites it.
-    void Preferences(const QString &mode);
-
-    // Writes the main window's list to a CSV file that the user chooses.
-    void ExportDataCSV();
-
-    void showMessage(const QString &text);
-    // The default period into dateFrom and dateTo, shown in the main window.
-    void setDateRange();
+    void ProcessFile() override;
+    void Preferences(const QString &mode) override;
+    void ExportDataCSV() override;
+    void showMessage(const QString &text) override;
+    void setDateRange() override;
 
     // The desktop's requests: held until Event_Open has read the settings,
     // then handed to Event_OpenDocument or Event_HandleAppleEvent.
@@ -74,5 +70,3 @@ private:
     QString m_readProblem;
     std::vector<std::function<void()>> m_held;
 };
-
-App &app();

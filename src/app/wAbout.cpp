@@ -1,10 +1,10 @@
 #include "wAbout.h"
 
-#include "App.h"
 #include "MenuBar1.h"
 #include "Pictures.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
+#include "Version.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -66,44 +66,44 @@ wAbout::wAbout()
     content->setFixedSize(designSize);
     outer->addWidget(content);
 
-    PushButton1 = new QPushButton(QStringLiteral("Close"), content);
-    PushButton1->setGeometry(448, 385, 80, 20);
-    PushButton1->setAutoDefault(false);
+    m_pushButton1 = new QPushButton(QStringLiteral("Close"), content);
+    m_pushButton1->setGeometry(448, 385, 80, 20);
+    m_pushButton1->setAutoDefault(false);
 
-    Placard1 = new QFrame(content);
-    Placard1->setGeometry(QRect(placardAt, QSize(356, 320)));
-    Placard1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_placard1 = new QFrame(content);
+    m_placard1->setGeometry(QRect(placardAt, QSize(356, 320)));
+    m_placard1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     // Inside the placard: design positions are the window's.
-    StaticText1 = greyLabel(Placard1, QRect(38, 127, 318, 195).translated(-placardAt));
-    StaticText1->setText(description());
-    Label1 = greyLabel(Placard1, QRect(40, 41, 316, 74).translated(-placardAt));
+    m_staticText1 = greyLabel(m_placard1, QRect(38, 127, 318, 195).translated(-placardAt));
+    m_staticText1->setText(description());
+    m_label1 = greyLabel(m_placard1, QRect(40, 41, 316, 74).translated(-placardAt));
 
-    StaticText2 = new QLabel(QStringLiteral("Orvanel web page"), content);
-    StaticText2->setGeometry(398, 171, 130, 19);
-    StaticText2->setAlignment(Qt::AlignCenter);
-    StaticText2->setTextFormat(Qt::PlainText);
-    QFont underlined = StaticText2->font();
+    m_staticText2 = new QLabel(QStringLiteral("Orvanel web page"), content);
+    m_staticText2->setGeometry(398, 171, 130, 19);
+    m_staticText2->setAlignment(Qt::AlignCenter);
+    m_staticText2->setTextFormat(Qt::PlainText);
+    QFont underlined = m_staticText2->font();
     underlined.setUnderline(true);
-    StaticText2->setFont(underlined);
-    QPalette blue = StaticText2->palette();
+    m_staticText2->setFont(underlined);
+    QPalette blue = m_staticText2->palette();
     blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
-    StaticText2->setPalette(blue);
-    StaticText2->setCursor(Qt::PointingHandCursor);
+    m_staticText2->setPalette(blue);
+    m_staticText2->setCursor(Qt::PointingHandCursor);
 
-    Canvas1 = new QLabel(content);
-    Canvas1->setGeometry(398, 20, 128, 128);
-    Canvas1->setFocusPolicy(Qt::NoFocus);
-    Canvas1->setPixmap(icon());
+    m_canvas1 = new QLabel(content);
+    m_canvas1->setGeometry(398, 20, 128, 128);
+    m_canvas1->setFocusPolicy(Qt::NoFocus);
+    m_canvas1->setPixmap(icon());
 
-    connect(PushButton1, &QPushButton::clicked, this, &wAbout::PushButton1_Action);
-    StaticText2->installEventFilter(this);
+    connect(m_pushButton1, &QPushButton::clicked, this, &wAbout::PushButton1_Action);
+    m_staticText2->installEventFilter(this);
 }
 
 void wAbout::Event_Open()
 {
-    Label1->setText(QStringLiteral("Orvanel v") + QLatin1String(App::ShortVersion) +
-                    QStringLiteral("\n\nFree to use, without any warranty."));
+    m_label1->setText(QStringLiteral("Orvanel v") + QLatin1String(Version::shortText) +
+                      QStringLiteral("\n\nFree to use, without any warranty."));
 }
 
 void wAbout::PushButton1_Action()
@@ -119,7 +119,7 @@ void wAbout::StaticText2_MouseDown()
 bool wAbout::eventFilter(QObject *watched, QEvent *event)
 {
     // The link takes its press, so the window stays open.
-    if (watched == StaticText2 && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_staticText2 && event->type() == QEvent::MouseButtonPress) {
         StaticText2_MouseDown();
         return true;
     }

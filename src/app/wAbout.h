@@ -19,12 +19,12 @@ public:
     wAbout();
     void Event_Open();
 
-    QPushButton *PushButton1;
-    QFrame *Placard1;
-    QLabel *StaticText1;
-    QLabel *Label1;
-    QLabel *StaticText2;
-    QLabel *Canvas1;
+    QPushButton *PushButton1() const { return m_pushButton1; }
+    QFrame *Placard1() const { return m_placard1; }
+    QLabel *StaticText1() const { return m_staticText1; }
+    QLabel *Label1() const { return m_label1; }
+    QLabel *StaticText2() const { return m_staticText2; }
+    QLabel *Canvas1() const { return m_canvas1; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -33,4 +33,11 @@ protected:
 private:
     void PushButton1_Action();
     void StaticText2_MouseDown();
+
+    QPushButton *m_pushButton1;
+    QFrame *m_placard1;
+    QLabel *m_staticText1;
+    QLabel *m_label1;
+    QLabel *m_staticText2;
+    QLabel *m_canvas1;
 };

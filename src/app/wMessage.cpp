@@ -1,6 +1,6 @@
 #include "wMessage.h"
 
-#include "App.h"
+#include "AppContext.h"
 #include "Pictures.h"
 
 #include <QLabel>
@@ -22,41 +22,47 @@ wMessage::wMessage()
                    Qt::WindowCloseButtonHint);
     setFixedSize(designWidth, designHeight);
 
-    Canvas1 = new QLabel(this);
-    Canvas1->setGeometry(20, 24, 64, 64);
+    m_canvas1 = new QLabel(this);
+    m_canvas1->setGeometry(20, 24, 64, 64);
     // Takes no input; a disabled label would grey the icon.
-    Canvas1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Canvas1->setPixmap(iconklein());
+    m_canvas1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_canvas1->setPixmap(iconklein());
 
-    StaticText1 = new QLabel(this);
-    StaticText1->setGeometry(107, 24, 318, labelHeight);
-    StaticText1->setWordWrap(true);
-    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    StaticText1->setTextFormat(Qt::PlainText);
+    m_staticText1 = new QLabel(this);
+    m_staticText1->setGeometry(107, 24, 318, labelHeight);
+    m_staticText1->setWordWrap(true);
+    m_staticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_staticText1->setTextFormat(Qt::PlainText);
 
-    PushButton1 = new QPushButton(QStringLiteral("OK"), this);
-    PushButton1->setGeometry(345, 108, 80, 20);
-    PushButton1->setDefault(true);
-    connect(PushButton1, &QPushButton::clicked, this, &wMessage::PushButton1_Action);
+    m_pushButton1 = new QPushButton(QStringLiteral("OK"), this);
+    m_pushButton1->setGeometry(345, 108, 80, 20);
+    m_pushButton1->setDefault(true);
+    connect(m_pushButton1, &QPushButton::clicked, this, &wMessage::PushButton1_Action);
 
-    PushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    PushButton2->setGeometry(253, 108, 80, 20);
-    PushButton2->setAutoDefault(false);
-    PushButton2->setEnabled(false);
-    PushButton2->setVisible(false);
-    connect(PushButton2, &QPushButton::clicked, this, &wMessage::PushButton2_Action);
+    m_pushButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pushButton2->setGeometry(253, 108, 80, 20);
+    m_pushButton2->setAutoDefault(false);
+    m_pushButton2->setEnabled(false);
+    m_pushButton2->setVisible(false);
+    connect(m_pushButton2, &QPushButton::clicked, this, &wMessage::PushButton2_Action);
 }
 
 void wMessage::setText(const QString &text)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    StaticText1->setText(shown);
-    const int extra = qMax(0, StaticText1->heightForWidth(StaticText1->width()) - labelHeight);
-    StaticText1->resize(StaticText1->width(), labelHeight + extra);
-    PushButton1->move(PushButton1->x(), 108 + extra);
-    PushButton2->move(PushButton2->x(), 108 + extra);
+    m_staticText1->setText(shown);
+    const int extra = qMax(0, m_staticText1->heightForWidth(m_staticText1->width()) - labelHeight);
+    m_staticText1->resize(m_staticText1->width(), labelHeight + extra);
+    m_pushButton1->move(m_pushButton1->x(), 108 + extra);
+    m_pushButton2->move(m_pushButton2->x(), 108 + extra);
     setFixedSize(designWidth, designHeight + extra);
+}
+
+void wMessage::offerCancel()
+{
+    m_pushButton2->setVisible(true);
+    m_pushButton2->setEnabled(true);
 }
 
 void wMessage::PushButton1_Action()
@@ -73,7 +79,7 @@ void wMessage::PushButton2_Action()
 
 bool wMessage::isQuestion() const
 {
-    return !PushButton2->isHidden() && PushButton2->isEnabled();
+    return !m_pushButton2->isHidden() && m_pushButton2->isEnabled();
 }
 
 void wMessage::reject()

@@ -21,10 +21,13 @@ public:
     // wrapped text needs more than the label's designed height.
     void setText(const QString &text);
 
-    QLabel *Canvas1;
-    QLabel *StaticText1;
-    QPushButton *PushButton1;
-    QPushButton *PushButton2;
+    // Makes the next message a question: "Cancel" shown and enabled.
+    void offerCancel();
+
+    QLabel *Canvas1() const { return m_canvas1; }
+    QLabel *StaticText1() const { return m_staticText1; }
+    QPushButton *PushButton1() const { return m_pushButton1; }
+    QPushButton *PushButton2() const { return m_pushButton2; }
 
 protected:
     void reject() override;
@@ -33,4 +36,9 @@ private:
     void PushButton1_Action();
     void PushButton2_Action();
     bool isQuestion() const;
+
+    QLabel *m_canvas1;
+    QLabel *m_staticText1;
+    QPushButton *m_pushButton1;
+    QPushButton *m_pushButton2;
 };

@@ -1,6 +1,7 @@
 #include "Window1.h"
 
-#include "App.h"
+#include "AppContext.h"
+#include "DateRange.h"
 #include "FileTypes.h"
 #include "LockLayout.h"
 #include "MenuBar1.h"
@@ -43,77 +44,77 @@ Window1::Window1()
     auto *layout = new LockLayout(content, designSize);
     const auto all = LockLayout::Left | LockLayout::Top | LockLayout::Right | LockLayout::Bottom;
 
-    Listbox1 = new EventListView;
-    Listbox1->setObjectName(QStringLiteral("Listbox1"));
-    Listbox1->setEnabled(false);
-    layout->add(Listbox1, {20, 46, 833, 388}, all);
-    connect(Listbox1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    m_listbox1 = new EventListView;
+    m_listbox1->setObjectName(QStringLiteral("Listbox1"));
+    m_listbox1->setEnabled(false);
+    layout->add(m_listbox1, {20, 46, 833, 388}, all);
+    connect(m_listbox1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!Listbox1_SortColumn(column))
-            Listbox1->sortBy(column, Listbox1->horizontalHeader()->sortIndicatorOrder());
+            m_listbox1->sortBy(column, m_listbox1->horizontalHeader()->sortIndicatorOrder());
     });
 
-    Label1 = new QLabel(QStringLiteral("Show entries from date"));
-    layout->add(Label1, {20, 14, 154, 20});
-    Label2 = new QLabel(QStringLiteral("To date"));
-    layout->add(Label2, {391, 14, 54, 20});
+    m_label1 = new QLabel(QStringLiteral("Show entries from date"));
+    layout->add(m_label1, {20, 14, 154, 20});
+    m_label2 = new QLabel(QStringLiteral("To date"));
+    layout->add(m_label2, {391, 14, 54, 20});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Show / Export columns"));
-    layout->add(GroupBox1, {groupBoxAt, QSize(833, 95)}, LockLayout::Left | LockLayout::Bottom);
+    m_groupBox1 = new QGroupBox(QStringLiteral("Show / Export columns"));
+    layout->add(m_groupBox1, {groupBoxAt, QSize(833, 95)}, LockLayout::Left | LockLayout::Bottom);
     // Inside the group box: design positions are the window's, locked to the box.
     const auto place = [this](QWidget *control, QRect design) {
-        control->setParent(GroupBox1);
+        control->setParent(m_groupBox1);
         control->setGeometry(design.translated(-groupBoxAt));
     };
-    const auto columnBox = [&](QCheckBox *&box, int column, const QString &caption, QRect design) {
-        box = new QCheckBox(caption);
+    const auto addColumnBox = [&](int column, const QString &caption, QRect design) {
+        auto *box = new QCheckBox(caption);
         box->setChecked(true);
         place(box, design);
         m_columnBoxes[column] = box;
         connect(box, &QCheckBox::clicked, this, [this, column] { columnBox_Action(column); });
     };
-    columnBox(cbLineNo, LineNo, QStringLiteral("Line No"), {33, 476, 75, 20});
-    columnBox(cbDateF, FromDate, QStringLiteral("From date"), {127, 476, 90, 20});
-    columnBox(cbTimeF, StartAt, QStringLiteral("Time start"), {127, 505, 90, 20});
-    columnBox(cbTimeT, EndAt, QStringLiteral("Time end"), {239, 505, 86, 20});
-    columnBox(cbDateT, ToDate, QStringLiteral("To date"), {239, 476, 77, 20});
-    columnBox(cbHours, Hours, QStringLiteral("Hours"), {577, 505, 65, 20});
-    columnBox(cbDescr, Description, QStringLiteral("Description"), {345, 505, 100, 20});
-    columnBox(cbSummary, Summary, QStringLiteral("Summary"), {345, 476, 100, 20});
+    addColumnBox(LineNo, QStringLiteral("Line No"), {33, 476, 75, 20});
+    addColumnBox(FromDate, QStringLiteral("From date"), {127, 476, 90, 20});
+    addColumnBox(StartAt, QStringLiteral("Time start"), {127, 505, 90, 20});
+    addColumnBox(EndAt, QStringLiteral("Time end"), {239, 505, 86, 20});
+    addColumnBox(ToDate, QStringLiteral("To date"), {239, 476, 77, 20});
+    addColumnBox(Hours, QStringLiteral("Hours"), {577, 505, 65, 20});
+    addColumnBox(Description, QStringLiteral("Description"), {345, 505, 100, 20});
+    addColumnBox(Summary, QStringLiteral("Summary"), {345, 476, 100, 20});
 
-    PopupMenu1 = new PopupMenu;
-    PopupMenu1->addItems({QStringLiteral(","), QStringLiteral(".")});
-    PopupMenu1->setCurrentIndex(0);
-    place(PopupMenu1, {33, 504, 54, 20});
-    connect(PopupMenu1, &PopupMenu::changed, this, &Window1::PopupMenu1_Change);
+    m_popupMenu1 = new PopupMenu;
+    m_popupMenu1->addItems({QStringLiteral(","), QStringLiteral(".")});
+    m_popupMenu1->setCurrentIndex(0);
+    place(m_popupMenu1, {33, 504, 54, 20});
+    connect(m_popupMenu1, &PopupMenu::changed, this, &Window1::PopupMenu1_Change);
 
-    columnBox(cbCategories, Categories, QStringLiteral("Categories"), {461, 476, 100, 20});
-    columnBox(cbLocation, Location, QStringLiteral("Location"), {461, 505, 100, 20});
-    columnBox(cbAttendees, Attendees, QStringLiteral("Attendees"), {577, 476, 95, 20});
+    addColumnBox(Categories, QStringLiteral("Categories"), {461, 476, 100, 20});
+    addColumnBox(Location, QStringLiteral("Location"), {461, 505, 100, 20});
+    addColumnBox(Attendees, QStringLiteral("Attendees"), {577, 476, 95, 20});
 
-    btnExportCSV = new QPushButton(QStringLiteral("Export to CSV..."));
-    place(btnExportCSV, {720, 474, 120, 20});
-    connect(btnExportCSV, &QPushButton::clicked, this, &Window1::btnExportCSV_Action);
-    btnExportMySQL = new QPushButton(QStringLiteral("Export to MySQL"));
-    place(btnExportMySQL, {720, 507, 120, 20});
-    connect(btnExportMySQL, &QPushButton::clicked, this, &Window1::btnExportMySQL_Action);
+    m_btnExportCSV = new QPushButton(QStringLiteral("Export to CSV..."));
+    place(m_btnExportCSV, {720, 474, 120, 20});
+    connect(m_btnExportCSV, &QPushButton::clicked, this, &Window1::btnExportCSV_Action);
+    m_btnExportMySQL = new QPushButton(QStringLiteral("Export to MySQL"));
+    place(m_btnExportMySQL, {720, 507, 120, 20});
+    connect(m_btnExportMySQL, &QPushButton::clicked, this, &Window1::btnExportMySQL_Action);
 
-    editDateFrom = periodField();
-    layout->add(editDateFrom, {179, 13, 130, 22});
-    editDateTo = periodField();
-    layout->add(editDateTo, {453, 13, 130, 22});
-    PushButton2 = new QPushButton(QStringLiteral("..."));
-    layout->add(PushButton2, {318, 14, 34, 20});
-    connect(PushButton2, &QPushButton::clicked, this, &Window1::PushButton2_Action);
-    PushButton3 = new QPushButton(QStringLiteral("..."));
-    layout->add(PushButton3, {592, 14, 34, 20});
-    connect(PushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
+    m_editDateFrom = periodField();
+    layout->add(m_editDateFrom, {179, 13, 130, 22});
+    m_editDateTo = periodField();
+    layout->add(m_editDateTo, {453, 13, 130, 22});
+    m_pushButton2 = new QPushButton(QStringLiteral("..."));
+    layout->add(m_pushButton2, {318, 14, 34, 20});
+    connect(m_pushButton2, &QPushButton::clicked, this, &Window1::PushButton2_Action);
+    m_pushButton3 = new QPushButton(QStringLiteral("..."));
+    layout->add(m_pushButton3, {592, 14, 34, 20});
+    connect(m_pushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
 
     // Focus moves from the list through the group box to the period.
-    const QList<QWidget *> focusOrder = {Listbox1,    cbLineNo,     cbDateF,        cbTimeF,
-                                         cbTimeT,     cbDateT,      cbHours,        cbDescr,
-                                         cbSummary,   PopupMenu1,   cbCategories,   cbLocation,
-                                         cbAttendees, btnExportCSV, btnExportMySQL, editDateFrom,
-                                         editDateTo,  PushButton2,  PushButton3};
+    const QList<QWidget *> focusOrder = {
+        m_listbox1,     cbLineNo(),   cbDateF(),     cbTimeF(),      cbTimeT(),
+        cbDateT(),      cbHours(),    cbDescr(),     cbSummary(),    m_popupMenu1,
+        cbCategories(), cbLocation(), cbAttendees(), m_btnExportCSV, m_btnExportMySQL,
+        m_editDateFrom, m_editDateTo, m_pushButton2, m_pushButton3};
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
 
@@ -126,9 +127,40 @@ void Window1::Event_Open()
     app().setDateRange();
     m_acceptedTypes = FileTypes::All();
     setAcceptDrops(true);
-    PopupMenu1->setCurrentIndex(app().decSep == u',' ? 0 : 1);
+    m_popupMenu1->setCurrentIndex(app().decSep == u',' ? 0 : 1);
     for (int column = 0; column < EventColumnCount; ++column)
-        m_columnBoxes[column]->setChecked(app().colStatus.value(column) > 0);
+        m_columnBoxes[column]->setChecked(app().isShown(column));
+}
+
+void Window1::showList(EventList list, int sortColumn)
+{
+    const bool listed = list.hasFile;
+    const QString widths = list.widthsText;
+    const int totalWidth = list.totalWidth;
+    m_listbox1->list()->setList(std::move(list));
+    if (!listed)
+        return;
+    m_listbox1->setColumnWidths(widths);
+    m_listbox1->setEnabled(true);
+    m_listbox1->sortBy(sortColumn, Qt::AscendingOrder);
+    if (totalWidth > 711)
+        resize(totalWidth + 70, height());
+}
+
+void Window1::clearList()
+{
+    m_listbox1->DeleteAllRows();
+}
+
+void Window1::showPeriod(const Date &from, const Date &to)
+{
+    m_editDateFrom->setText(from.abbreviatedDate());
+    m_editDateTo->setText(to.abbreviatedDate());
+}
+
+void Window1::showTitle(const QString &title)
+{
+    setWindowTitle(title);
 }
 
 bool Window1::Listbox1_SortColumn(int column)
@@ -145,13 +177,13 @@ void Window1::columnBox_Action(int column)
 
 void Window1::PopupMenu1_Change()
 {
-    app().decSep = PopupMenu1->currentText();
+    app().decSep = m_popupMenu1->currentText();
     app().ProcessFile();
 }
 
 void Window1::btnExportCSV_Action()
 {
-    if (Listbox1->list()->rowCount() > 0)
+    if (m_listbox1->list()->rowCount() > 0)
         app().ExportDataCSV();
     else
         app().showMessage(QStringLiteral("No data to export..."));
@@ -159,37 +191,23 @@ void Window1::btnExportCSV_Action()
 
 void Window1::btnExportMySQL_Action()
 {
-    if (Listbox1->list()->rowCount() <= 0)
+    if (m_listbox1->list()->rowCount() <= 0)
         app().showMessage(QStringLiteral("No data to export..."));
 }
 
 void Window1::PushButton2_Action()
 {
-    App &state = app();
-    state.dateFrom.setTotalSeconds(wCalendar::instance()->GetDate(state.dateFrom));
-    state.dateFrom.setTime(0, 0, 0);
-    editDateFrom->setText(state.dateFrom.abbreviatedDate());
-    if (state.dateFrom.totalSeconds() > state.dateTo.totalSeconds()) {
-        // The last day of the first day's month: month + 1, day 0.
-        state.dateTo = Date(state.dateFrom.year(), state.dateFrom.month(), 1);
-        state.dateTo.setMonth(state.dateTo.month() + 1);
-        state.dateTo.setDay(state.dateTo.day() - 1);
-        state.dateTo.setTime(23, 59, 59);
-        editDateTo->setText(state.dateTo.abbreviatedDate());
-    }
+    AppContext &state = app();
+    setPeriodStart(wCalendar::instance()->GetDate(state.dateFrom), state.dateFrom, state.dateTo);
+    showPeriod(state.dateFrom, state.dateTo);
     state.ProcessFile();
 }
 
 void Window1::PushButton3_Action()
 {
-    App &state = app();
-    state.dateTo.setTotalSeconds(wCalendar::instance()->GetDate(state.dateTo));
-    state.dateTo.setTime(23, 59, 59);
-    editDateTo->setText(state.dateTo.abbreviatedDate());
-    if (state.dateFrom.totalSeconds() > state.dateTo.totalSeconds()) {
-        state.dateFrom = Date(state.dateTo.year(), state.dateTo.month(), 1);
-        editDateFrom->setText(state.dateFrom.abbreviatedDate());
-    }
+    AppContext &state = app();
+    setPeriodEnd(wCalendar::instance()->GetDate(state.dateTo), state.dateFrom, state.dateTo);
+    showPeriod(state.dateFrom, state.dateTo);
     state.ProcessFile();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "EventColumn.h"
 #include "EventListView.h"
+#include "MainWindowView.h"
 #include "WindowInstance.h"
 
 #include <QMainWindow>
@@ -15,8 +17,10 @@ class QMimeData;
 class QPushButton;
 
 // The main window: the period, the event list of the current calendar file,
-// the column choices, the separator and the exports.
-class Window1 : public WindowInstance<Window1, QMainWindow>
+// the column choices, the separator and the exports. Its handlers write the
+// shared state and call the application; what the list shows comes back
+// through MainWindowView.
+class Window1 : public WindowInstance<Window1, QMainWindow>, public MainWindowView
 {
     Q_OBJECT
 
@@ -24,31 +28,36 @@ public:
     Window1();
     void Event_Open();
 
-    EventListView *Listbox1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QGroupBox *GroupBox1;
-    QCheckBox *cbLineNo;
-    QCheckBox *cbDateF;
-    QCheckBox *cbTimeF;
-    QCheckBox *cbTimeT;
-    QCheckBox *cbDateT;
-    QCheckBox *cbHours;
-    QCheckBox *cbDescr;
-    QCheckBox *cbSummary;
-    PopupMenu *PopupMenu1;
-    QCheckBox *cbCategories;
-    QCheckBox *cbLocation;
-    QCheckBox *cbAttendees;
-    QPushButton *btnExportCSV;
-    QPushButton *btnExportMySQL;
-    QLineEdit *editDateFrom;
-    QLineEdit *editDateTo;
-    QPushButton *PushButton2;
-    QPushButton *PushButton3;
+    void showList(EventList list, int sortColumn) override;
+    void clearList() override;
+    void showPeriod(const Date &from, const Date &to) override;
+    void showTitle(const QString &title) override;
+    const EventListModel &listModel() const override { return *m_listbox1->list(); }
 
+    EventListView *Listbox1() const { return m_listbox1; }
+    QLabel *Label1() const { return m_label1; }
+    QLabel *Label2() const { return m_label2; }
+    QGroupBox *GroupBox1() const { return m_groupBox1; }
     // The check box of each EventColumn.
     QCheckBox *columnBox(int column) const { return m_columnBoxes.at(column); }
+    QCheckBox *cbLineNo() const { return columnBox(LineNo); }
+    QCheckBox *cbDateF() const { return columnBox(FromDate); }
+    QCheckBox *cbTimeF() const { return columnBox(StartAt); }
+    QCheckBox *cbDateT() const { return columnBox(ToDate); }
+    QCheckBox *cbTimeT() const { return columnBox(EndAt); }
+    QCheckBox *cbSummary() const { return columnBox(Summary); }
+    QCheckBox *cbCategories() const { return columnBox(Categories); }
+    QCheckBox *cbDescr() const { return columnBox(Description); }
+    QCheckBox *cbLocation() const { return columnBox(Location); }
+    QCheckBox *cbAttendees() const { return columnBox(Attendees); }
+    QCheckBox *cbHours() const { return columnBox(Hours); }
+    PopupMenu *PopupMenu1() const { return m_popupMenu1; }
+    QPushButton *btnExportCSV() const { return m_btnExportCSV; }
+    QPushButton *btnExportMySQL() const { return m_btnExportMySQL; }
+    QLineEdit *editDateFrom() const { return m_editDateFrom; }
+    QLineEdit *editDateTo() const { return m_editDateTo; }
+    QPushButton *PushButton2() const { return m_pushButton2; }
+    QPushButton *PushButton3() const { return m_pushButton3; }
 
     bool Listbox1_SortColumn(int column);
     // One handler for the eleven column check boxes: `column` is the box's EventColumn.
@@ -68,7 +77,18 @@ protected:
 private:
     QStringList droppedFiles(const QMimeData *object) const;
 
+    EventListView *m_listbox1;
+    QLabel *m_label1;
+    QLabel *m_label2;
+    QGroupBox *m_groupBox1;
     std::array<QCheckBox *, EventColumnCount> m_columnBoxes{};
+    PopupMenu *m_popupMenu1;
+    QPushButton *m_btnExportCSV;
+    QPushButton *m_btnExportMySQL;
+    QLineEdit *m_editDateFrom;
+    QLineEdit *m_editDateTo;
+    QPushButton *m_pushButton2;
+    QPushButton *m_pushButton3;
     // The document types whose files a drop may bring; none until Event_Open.
     QString m_acceptedTypes;
 };

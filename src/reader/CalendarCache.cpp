@@ -1,4 +1,4 @@
-#include "EventList.h"
+#include "CalendarCache.h"
 
 #include <QFile>
 #include <QFileInfo>

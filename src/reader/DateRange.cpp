@@ -1,10 +1,9 @@
-#include "EventList.h"
+#include "DateRange.h"
 
-ListRequest ListRequest::everything(const QString &file)
+int lastDayOfMonth(int year, int month)
 {
-    ListRequest request{file, QList<qint64>(EventColumnCount, 1), {}, {}, QStringLiteral(",")};
-    computeDateRange(4, Date::now(), request.dateFrom, request.dateTo);
-    return request;
+    // Day 0 of the next month carries back to the last day of this one.
+    return Date(year, qint64(month) + 1, 0).day();
 }
 
 void computeDateRange(qint64 dateRange, const Date &now, Date &dateFrom, Date &dateTo)
@@ -26,11 +25,7 @@ void computeDateRange(qint64 dateRange, const Date &now, Date &dateFrom, Date &d
             }
         }
         dateFrom = Date(year, month, 1);
-        // Day 31 of a shorter month carries into the next one.
-        int day = 31;
-        dateTo = Date(year, month, day);
-        while (dateTo.month() != dateFrom.month())
-            dateTo = Date(year, month, --day);
+        dateTo = Date(year, month, lastDayOfMonth(year, month));
     } else if (dateRange == 2) {
         dateTo = Date(2099, 12, 31);
     } else if (dateRange == 3) {
@@ -42,4 +37,23 @@ void computeDateRange(qint64 dateRange, const Date &now, Date &dateFrom, Date &d
     }
     dateFrom.setTime(0, 0, 0);
     dateTo.setTime(23, 59, 59);
+}
+
+void setPeriodStart(double chosen, Date &dateFrom, Date &dateTo)
+{
+    dateFrom.setTotalSeconds(chosen);
+    dateFrom.setTime(0, 0, 0);
+    if (dateFrom.totalSeconds() > dateTo.totalSeconds()) {
+        const int year = dateFrom.year();
+        const int month = dateFrom.month();
+        dateTo = Date(year, month, lastDayOfMonth(year, month), 23, 59, 59);
+    }
+}
+
+void setPeriodEnd(double chosen, Date &dateFrom, Date &dateTo)
+{
+    dateTo.setTotalSeconds(chosen);
+    dateTo.setTime(23, 59, 59);
+    if (dateFrom.totalSeconds() > dateTo.totalSeconds())
+        dateFrom = Date(dateTo.year(), dateTo.month(), 1);
 }

@@ -1,6 +1,9 @@
 #include "EventList.h"
 
+#include "CalendarCache.h"
+#include "ColumnHeadings.h"
 #include "EventValues.h"
+#include "ListRequest.h"
 #include "Numbers.h"
 
 #include <QFileInfo>
@@ -10,25 +13,9 @@
 
 namespace {
 
-struct ColumnInfo
-{
-    const char *heading;
-    int width;
-};
-constexpr ColumnInfo columnInfo[EventColumnCount] = {
-    {"Line No", 56},   {"From date", 72},  {"Start at", 64},    {"To date", 56},
-    {"End at", 50},    {"Summary", 50},    {"Categories", 100}, {"Description", 100},
-    {"Location", 100}, {"Attendees", 100}, {"Hours", 50},
-};
-
 constexpr qint64 pointsPerCharacter = 8;
 constexpr int widestColumn = 350;
 constexpr int listMargin = 70;
-
-bool isColumn(int column)
-{
-    return column >= 0 && column < EventColumnCount;
-}
 
 bool isTextColumn(int column)
 {
@@ -90,16 +77,6 @@ constexpr qsizetype longestKeyword = 11;
 
 } // namespace
 
-QString columnHeading(int column)
-{
-    return isColumn(column) ? QString::fromLatin1(columnInfo[column].heading) : QString();
-}
-
-int defaultColumnWidth(int column)
-{
-    return isColumn(column) ? columnInfo[column].width : 0;
-}
-
 // One rebuild: walks the kept lines, keeps the events inside the period and
 // collects rows and widths into an EventList.
 class EventListBuilder
@@ -145,7 +122,7 @@ EventListBuilder::EventListBuilder(const ListRequest &request, EventList &list)
     : m_request(request), m_list(list), m_timeIndex(86400, 0)
 {
     for (int column = 0; column < EventColumnCount; ++column) {
-        m_widths[column] = columnInfo[column].width;
+        m_widths[column] = defaultColumnWidth(column);
         m_shown[column] = request.colStatus.value(column) > 0;
         if (!m_shown[column])
             continue;

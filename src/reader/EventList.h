@@ -1,39 +1,11 @@
 #pragma once
 
-#include "AppState.h"
-#include "Date.h"
-#include "KeptLines.h"
+#include "EventColumn.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-// Heading and default width (points) of each EventColumn.
-QString columnHeading(int column);
-int defaultColumnWidth(int column);
-
-// The kept lines of the file read last (the program's App.calLines and
-// App.filesv): its lines unfolded and trimmed, as UTF-8 in one buffer.
-class CalendarCache
-{
-public:
-    // Makes the kept lines those of `path`. The file is read only when its
-    // path, size or modification time differ from those of the lines kept;
-    // a file that cannot be read leaves the cache as it was and gives false.
-    bool load(const QString &path);
-
-    const QString &filesv() const { return m_filesv; }
-    qsizetype lineCount() const { return m_lines.count(); }
-    QByteArrayView line(qsizetype index) const { return m_lines.line(index); }
-    const KeptLines &lines() const { return m_lines; }
-
-private:
-    QString m_filesv;
-    KeptLines m_lines;
-    qint64 m_size = -1;
-    qint64 m_modified = 0; // nanoseconds since the epoch
-};
 
 // What one rebuild hands to the window: headings, finished rows, widths and
 // title. Rows hold the shown columns only, in EventColumn order.
@@ -88,23 +60,12 @@ private:
     QList<int> m_textIndex; // per list column: its place among the text columns, or -1
 };
 
-// The list of the events of `file` inside the period, as App.ProcessFile
-// shows it. `separator` is the decimal mark of the "Hours" cells.
-struct ListRequest
-{
-    QString file; // empty: no current file
-    QList<qint64> colStatus;
-    Date dateFrom;
-    Date dateTo;
-    QString separator;
+class CalendarCache;
+struct KeptLines;
+struct ListRequest;
 
-    // Every column, the whole span of years the program offers, ",".
-    static ListRequest everything(const QString &file);
-};
+// The list of the events of request.file inside the period, as App.ProcessFile
+// shows it; the file is read through `cache`.
 EventList buildEventList(const ListRequest &request, CalendarCache &cache);
 // The same for lines already kept; the title is the name of request.file.
 EventList buildEventList(const ListRequest &request, const KeptLines &lines);
-
-// The default period `dateRange` (0-4) as its first and last moment on the
-// day `now`: dateFrom at 00:00:00, dateTo at 23:59:59.
-void computeDateRange(qint64 dateRange, const Date &now, Date &dateFrom, Date &dateTo);

@@ -61,7 +61,7 @@ bool TestAbout::showAbout(const std::function<void(wAbout *)> &whileOpen)
         }
     });
     guard.start(5000);
-    const bool handled = app()._HelpAboutOrvanel_Action();
+    const bool handled = App::instance()._HelpAboutOrvanel_Action();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!handled)
         qWarning("the command was not reported as handled");
@@ -78,15 +78,15 @@ void TestAbout::texts()
     QString description;
     QSize content;
     const auto look = [&](wAbout *window) {
-        label = window->Label1->text();
-        description = window->StaticText1->text();
+        label = window->Label1()->text();
+        description = window->StaticText1()->text();
         QCOMPARE(window->windowTitle(), QStringLiteral("About"));
-        QCOMPARE(window->StaticText2->text(), QStringLiteral("Orvanel web page"));
-        QVERIFY(window->StaticText2->font().underline());
-        QCOMPARE(window->PushButton1->text(), QStringLiteral("Close"));
-        QVERIFY(!window->Canvas1->pixmap().isNull());
-        content = window->Placard1->parentWidget()->size();
-        window->PushButton1->click();
+        QCOMPARE(window->StaticText2()->text(), QStringLiteral("Orvanel web page"));
+        QVERIFY(window->StaticText2()->font().underline());
+        QCOMPARE(window->PushButton1()->text(), QStringLiteral("Close"));
+        QVERIFY(!window->Canvas1()->pixmap().isNull());
+        content = window->Placard1()->parentWidget()->size();
+        window->PushButton1()->click();
     };
     QVERIFY(showAbout(look));
     const QStringList labelLines = label.split(u'\n');
@@ -115,12 +115,12 @@ void TestAbout::closing_data()
 {
     QTest::addColumn<std::function<void(wAbout *)>>("close");
     QTest::newRow("Close") << std::function<void(wAbout *)>(
-        [](wAbout *window) { QTest::mouseClick(window->PushButton1, Qt::LeftButton); });
+        [](wAbout *window) { QTest::mouseClick(window->PushButton1(), Qt::LeftButton); });
     QTest::newRow("press on the background") << std::function<void(wAbout *)>([](wAbout *window) {
-        QTest::mousePress(window->Placard1->parentWidget(), Qt::LeftButton, {}, QPoint(200, 400));
+        QTest::mousePress(window->Placard1()->parentWidget(), Qt::LeftButton, {}, QPoint(200, 400));
     });
     QTest::newRow("press on the description") << std::function<void(wAbout *)>(
-        [](wAbout *window) { QTest::mousePress(window->StaticText1, Qt::LeftButton); });
+        [](wAbout *window) { QTest::mousePress(window->StaticText1(), Qt::LeftButton); });
     QTest::newRow("close box") << std::function<void(wAbout *)>(
         [](wAbout *window) { window->windowHandle()->close(); });
 }
@@ -136,11 +136,11 @@ void TestAbout::linkOpensThePageAndStaysOpen()
 {
     bool openAfterPresses = false;
     const auto pressLink = [&](wAbout *window) {
-        QTest::mousePress(window->StaticText2, Qt::LeftButton);
-        QTest::mouseRelease(window->StaticText2, Qt::LeftButton);
-        QTest::mouseClick(window->StaticText2, Qt::LeftButton);
+        QTest::mousePress(window->StaticText2(), Qt::LeftButton);
+        QTest::mouseRelease(window->StaticText2(), Qt::LeftButton);
+        QTest::mouseClick(window->StaticText2(), Qt::LeftButton);
         openAfterPresses = wAbout::existing() == window && window->isVisible();
-        window->PushButton1->click();
+        window->PushButton1()->click();
     };
     QVERIFY(showAbout(pressLink));
     QVERIFY(openAfterPresses);
@@ -154,15 +154,15 @@ void TestAbout::secondOpeningCreatesANewWindow()
     QPointer<wAbout> first;
     const auto keepFirst = [&](wAbout *window) {
         first = window;
-        window->Label1->clear();
-        window->PushButton1->click();
+        window->Label1()->clear();
+        window->PushButton1()->click();
     };
     QVERIFY(showAbout(keepFirst));
     QVERIFY(first.isNull());
     QString label;
     const auto readLabel = [&](wAbout *window) {
-        label = window->Label1->text();
-        window->PushButton1->click();
+        label = window->Label1()->text();
+        window->PushButton1()->click();
     };
     QVERIFY(showAbout(readLabel));
     QVERIFY(label.startsWith(QStringLiteral("Orvanel v4.5\n")));

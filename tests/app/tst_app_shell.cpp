@@ -38,7 +38,7 @@ private:
     {
         return QDir::home().filePath(QString::fromUtf8(name));
     }
-    static int rows() { return Window1::instance()->Listbox1->list()->rowCount(); }
+    static int rows() { return Window1::instance()->Listbox1()->list()->rowCount(); }
     static QString settingsPath() { return SettingsFile::defaultPath(); }
 };
 
@@ -86,20 +86,20 @@ void TestAppShell::startsWithoutSettingsFile()
     QVERIFY(!QFileInfo::exists(settingsPath()));
 
     // Files handed over before the settings are read wait for them.
-    app().requestOpenDocument(calendar("one.ics"));
-    app().requestOpenDocument(calendar("two.ics"));
+    App::instance().requestOpenDocument(calendar("one.ics"));
+    App::instance().requestOpenDocument(calendar("two.ics"));
     QVERIFY(!Window1::existing());
     QVERIFY(app().file.isEmpty());
     QVERIFY(app().colStatus.isEmpty());
 
-    app().Event_Open();
+    App::instance().Event_Open();
     QVERIFY(QFileInfo::exists(settingsPath()));
     Window1 *window = Window1::existing();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     for (int column = 0; column < EventColumnCount; ++column)
         QVERIFY(window->columnBox(column)->isChecked());
-    QCOMPARE(window->PopupMenu1->currentIndex(), 0);
+    QCOMPARE(window->PopupMenu1()->currentIndex(), 0);
     QCOMPARE(app().decSep, QStringLiteral(","));
     // The last of the held files is listed.
     QCOMPARE(app().file, calendar("two.ics"));
@@ -135,7 +135,7 @@ void TestAppShell::openDialog()
     app().file = before;
     app().ProcessFile();
     answerOpenDialog(chosen);
-    QVERIFY(app()._FileOpen_Action());
+    QVERIFY(App::instance()._FileOpen_Action());
     QCOMPARE(app().file, file);
     QCOMPARE(TestAppShell::rows(), rows);
     if (!file.isEmpty())
@@ -144,15 +144,15 @@ void TestAppShell::openDialog()
 
 void TestAppShell::openDocument()
 {
-    app().Event_OpenDocument(calendar("three.ics"));
+    App::instance().Event_OpenDocument(calendar("three.ics"));
     QCOMPARE(rows(), 3);
     // One at a time: the last one is listed.
-    app().Event_OpenDocument(calendar("one.ics"));
-    app().Event_OpenDocument(calendar("two.ics"));
+    App::instance().Event_OpenDocument(calendar("one.ics"));
+    App::instance().Event_OpenDocument(calendar("two.ics"));
     QCOMPARE(app().file, calendar("two.ics"));
     QCOMPARE(rows(), 2);
     // A file that cannot be read is taken and lists nothing.
-    app().Event_OpenDocument(calendar("missing.ics"));
+    App::instance().Event_OpenDocument(calendar("missing.ics"));
     QCOMPARE(app().file, calendar("missing.ics"));
     QCOMPARE(rows(), 0);
     QCOMPARE(Window1::instance()->windowTitle(), QStringLiteral("two.ics"));
@@ -193,23 +193,23 @@ void TestAppShell::appleEvents()
     QFETCH(bool, handled);
     QFETCH(QString, file);
     QFETCH(int, rows);
-    app().Event_OpenDocument(calendar("one.ics"));
+    App::instance().Event_OpenDocument(calendar("one.ics"));
     AppleEvent event(eventClass, eventID);
     if (directObject)
         event.setDescListParam(QStringLiteral("----"), files);
-    QCOMPARE(app().Event_HandleAppleEvent(event, eventClass, eventID), handled);
+    QCOMPARE(App::instance().Event_HandleAppleEvent(event, eventClass, eventID), handled);
     QCOMPARE(app().file, file);
     QCOMPARE(TestAppShell::rows(), rows);
-    QCOMPARE(Window1::instance()->Listbox1->list()->columnCount(), EventColumnCount);
+    QCOMPARE(Window1::instance()->Listbox1()->list()->columnCount(), EventColumnCount);
 }
 
 void TestAppShell::requestsAfterTheStart()
 {
     AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
     event.setDescListParam(QStringLiteral("----"), {calendar("three.ics")});
-    app().requestAppleEvent(event);
+    App::instance().requestAppleEvent(event);
     QCOMPARE(app().file, calendar("three.ics"));
-    app().requestOpenDocument(calendar("one.ics"));
+    App::instance().requestOpenDocument(calendar("one.ics"));
     QCOMPARE(app().file, calendar("one.ics"));
     QCOMPARE(rows(), 1);
     // The platform's open-document request.
@@ -220,7 +220,7 @@ void TestAppShell::requestsAfterTheStart()
     // Asked to show itself with the main window closed: a new one appears.
     Window1::instance()->close();
     QTRY_VERIFY(!Window1::existing());
-    app().activateMainWindow();
+    App::instance().activateMainWindow();
     QVERIFY(Window1::existing());
     QVERIFY(Window1::existing()->isVisible());
     QCOMPARE(app().file, calendar("two.ics"));
@@ -228,38 +228,38 @@ void TestAppShell::requestsAfterTheStart()
 
 void TestAppShell::closeThenAFileArrives()
 {
-    app().Event_OpenDocument(calendar("three.ics"));
+    App::instance().Event_OpenDocument(calendar("three.ics"));
     // The period moved by hand, and the window closed.
     app().dateFrom = Date(2024, 1, 13);
-    Window1::instance()->editDateFrom->setText(app().dateFrom.abbreviatedDate());
+    Window1::instance()->editDateFrom()->setText(app().dateFrom.abbreviatedDate());
     app().ProcessFile();
     QCOMPARE(rows(), 1);
-    QVERIFY(app()._FileClose_Action());
+    QVERIFY(App::instance()._FileClose_Action());
     QTRY_VERIFY(!Window1::existing());
     QCOMPARE(app().file, calendar("three.ics"));
     QCOMPARE(app().dateFrom, Date(2024, 1, 13));
 
     // A new window with the default period lists the file.
-    app().Event_OpenDocument(calendar("three.ics"));
+    App::instance().Event_OpenDocument(calendar("three.ics"));
     Window1 *window = Window1::existing();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(app().dateFrom, Date(1904, 1, 1));
-    QCOMPARE(window->editDateFrom->text(), Date(1904, 1, 1).abbreviatedDate());
+    QCOMPARE(window->editDateFrom()->text(), Date(1904, 1, 1).abbreviatedDate());
     QCOMPARE(rows(), 3);
     QCOMPARE(window->windowTitle(), QStringLiteral("three.ics"));
 }
 
 void TestAppShell::closeAndOpenWithoutWindow()
 {
-    QVERIFY(app()._FileClose_Action());
+    QVERIFY(App::instance()._FileClose_Action());
     QTRY_VERIFY(!Window1::existing());
     // "Close" without a window: one is made and closed again.
-    QVERIFY(app()._FileClose_Action());
+    QVERIFY(App::instance()._FileClose_Action());
     QTRY_VERIFY(!Window1::existing());
     // "Open..." without a window: the dialog belongs to a new one.
     answerOpenDialog(QString());
-    QVERIFY(app()._FileOpen_Action());
+    QVERIFY(App::instance()._FileOpen_Action());
     QVERIFY(Window1::existing());
 }
 
@@ -332,7 +332,7 @@ void TestAppShell::quitWritesTheSettingsOnce()
     QCOMPARE(TestSupport::readFile(settingsPath()), before);
 
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    app().exec();
+    App::instance().exec();
     const QList<QByteArray> lines = TestSupport::readFile(settingsPath()).split('\n');
     QCOMPARE(lines.value(1), QByteArray("1.1.1.1.1.1.1.0.1.1.1"));
     QCOMPARE(lines.value(2), QByteArray("."));

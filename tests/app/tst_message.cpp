@@ -27,22 +27,22 @@ private Q_SLOTS:
 static void showAndAnswer(const QString &text, bool question, const QString &action)
 {
     if (question) {
-        wMessage::instance()->PushButton2->setVisible(true);
-        wMessage::instance()->PushButton2->setEnabled(true);
+        wMessage::instance()->PushButton2()->setVisible(true);
+        wMessage::instance()->PushButton2()->setEnabled(true);
     }
     bool seen = false;
     whenModal([&](QWidget *modal) {
         auto *window = qobject_cast<wMessage *>(modal);
         QVERIFY(window);
         seen = true;
-        QCOMPARE(window->StaticText1->text(), text);
-        QVERIFY(window->PushButton1->isVisible());
-        QCOMPARE(window->PushButton2->isVisible(), question);
-        QCOMPARE(window->PushButton2->isEnabled(), question);
+        QCOMPARE(window->StaticText1()->text(), text);
+        QVERIFY(window->PushButton1()->isVisible());
+        QCOMPARE(window->PushButton2()->isVisible(), question);
+        QCOMPARE(window->PushButton2()->isEnabled(), question);
         if (action == u"OK")
-            window->PushButton1->click();
+            window->PushButton1()->click();
         else if (action == u"Cancel")
-            window->PushButton2->click();
+            window->PushButton2()->click();
         else if (action == u"Return")
             QTest::keyClick(window, Qt::Key_Return);
         else if (action == u"Escape")
@@ -100,19 +100,19 @@ void TestMessage::design()
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
-    QCOMPARE(window->Canvas1->geometry(), QRect(20, 24, 64, 64));
-    QVERIFY(window->Canvas1->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QCOMPARE(window->Canvas1->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(window->Canvas1->pixmap().size(), QSize(64, 64));
-    QCOMPARE(window->StaticText1->geometry(), QRect(107, 24, 318, 64));
-    QCOMPARE(window->PushButton1->geometry(), QRect(345, 108, 80, 20));
-    QCOMPARE(window->PushButton1->text(), QStringLiteral("OK"));
-    QVERIFY(window->PushButton1->isDefault());
-    QCOMPARE(window->PushButton2->geometry(), QRect(253, 108, 80, 20));
-    QCOMPARE(window->PushButton2->text(), QStringLiteral("Cancel"));
-    QVERIFY(!window->PushButton2->isDefault());
-    QVERIFY(window->PushButton2->isHidden());
-    QVERIFY(!window->PushButton2->isEnabled());
+    QCOMPARE(window->Canvas1()->geometry(), QRect(20, 24, 64, 64));
+    QVERIFY(window->Canvas1()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(window->Canvas1()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(window->Canvas1()->pixmap().size(), QSize(64, 64));
+    QCOMPARE(window->StaticText1()->geometry(), QRect(107, 24, 318, 64));
+    QCOMPARE(window->PushButton1()->geometry(), QRect(345, 108, 80, 20));
+    QCOMPARE(window->PushButton1()->text(), QStringLiteral("OK"));
+    QVERIFY(window->PushButton1()->isDefault());
+    QCOMPARE(window->PushButton2()->geometry(), QRect(253, 108, 80, 20));
+    QCOMPARE(window->PushButton2()->text(), QStringLiteral("Cancel"));
+    QVERIFY(!window->PushButton2()->isDefault());
+    QVERIFY(window->PushButton2()->isHidden());
+    QVERIFY(!window->PushButton2()->isEnabled());
     window->close();
     QTRY_VERIFY(!wMessage::existing());
 }
@@ -151,15 +151,15 @@ void TestMessage::longTextGrowsTheWindow()
     QFETCH(bool, grows);
     whenModal([&](QWidget *modal) {
         auto *window = qobject_cast<wMessage *>(modal);
-        QCOMPARE(window->StaticText1->text(), shown);
-        QCOMPARE(window->StaticText1->width(), 318);
+        QCOMPARE(window->StaticText1()->text(), shown);
+        QCOMPARE(window->StaticText1()->width(), 318);
         // The whole text fits its label, and the buttons stay below it.
-        QVERIFY(window->StaticText1->height() >=
-                window->StaticText1->heightForWidth(window->StaticText1->width()));
+        QVERIFY(window->StaticText1()->height() >=
+                window->StaticText1()->heightForWidth(window->StaticText1()->width()));
         QCOMPARE(window->height() > 148, grows);
-        QCOMPARE(window->PushButton1->y() - window->StaticText1->geometry().bottom(), 21);
-        QVERIFY(window->rect().contains(window->PushButton1->geometry()));
-        window->PushButton1->click();
+        QCOMPARE(window->PushButton1()->y() - window->StaticText1()->geometry().bottom(), 21);
+        QVERIFY(window->rect().contains(window->PushButton1()->geometry()));
+        window->PushButton1()->click();
     });
     app().showMessage(text);
 }

@@ -30,11 +30,11 @@ void TestStartProblem::toldAfterTheMainWindowOpens()
             return;
         poll.stop();
         windowStood = Window1::existing() && Window1::existing()->isVisible();
-        told = message->StaticText1->text();
-        message->PushButton1->click();
+        told = message->StaticText1()->text();
+        message->PushButton1()->click();
     });
     poll.start();
-    app().Event_Open();
+    App::instance().Event_Open();
     QVERIFY(windowStood);
     QVERIFY2(told.contains(QStringLiteral("could not be created")), qPrintable(told));
     QCOMPARE(app().colStatus, QList<qint64>(EventColumnCount, 1));

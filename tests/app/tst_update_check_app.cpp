@@ -100,16 +100,16 @@ void TestUpdateCheckApp::offer()
     QString text;
     bool question = false;
     OnModal<wMessage> offer([&](wMessage *window) {
-        text = window->StaticText1->text();
-        question = window->PushButton2->isVisible() && window->PushButton2->isEnabled();
+        text = window->StaticText1()->text();
+        question = window->PushButton2()->isVisible() && window->PushButton2()->isEnabled();
         if (answer == u"OK")
-            window->PushButton1->click();
+            window->PushButton1()->click();
         else if (answer == u"Cancel")
-            window->PushButton2->click();
+            window->PushButton2()->click();
         else
             window->windowHandle()->close();
     });
-    app().updateCheck(server.address());
+    App::instance().updateCheck(server.address());
     QVERIFY(offer.seen());
     QCOMPARE(text, QStringLiteral("A new version (v4.6) is available. Would like to go to the "
                                   "download page?"));
@@ -123,7 +123,7 @@ void TestUpdateCheckApp::noOfferWithoutANewerVersion()
 {
     START_SERVER(server, replying(QStringLiteral("4.5")));
     OnModal<QDialog> anyWindow([](QDialog *window) { window->reject(); });
-    app().updateCheck(server.address());
+    App::instance().updateCheck(server.address());
     QVERIFY(!anyWindow.seen());
     QVERIFY(m_opened.isEmpty());
 }
@@ -139,7 +139,7 @@ void TestUpdateCheckApp::mainWindowWorksDuringTheWait()
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         handledDuringWait = !checkReturned && app().isShown(Description) != wasShown;
     });
-    app().updateCheck(server.address());
+    App::instance().updateCheck(server.address());
     checkReturned = true;
     QVERIFY(handledDuringWait);
 }
@@ -158,11 +158,11 @@ void TestUpdateCheckApp::modalWindowHoldsTheCheck()
     });
     OnModal<wMessage> offer([&](wMessage *window) {
         order << QStringLiteral("offer");
-        window->PushButton2->click();
+        window->PushButton2()->click();
     });
     QTimer::singleShot(
         0, [] { MenuBar1::instance()->item(QStringLiteral("HelpAboutOrvanel"))->trigger(); });
-    app().updateCheck(server.address());
+    App::instance().updateCheck(server.address());
     order << QStringLiteral("check returned");
     QCOMPARE(order, (QStringList{QStringLiteral("about closed"), QStringLiteral("offer"),
                                  QStringLiteral("check returned")}));
@@ -182,12 +182,12 @@ void TestUpdateCheckApp::quittingEndsTheWait()
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, [&] {
-        app().updateCheck(server.address());
+        App::instance().updateCheck(server.address());
         checkReturned = true;
     });
     QTimer::singleShot(500,
                        [] { MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger(); });
-    QCOMPARE(app().exec(), 0);
+    QCOMPARE(App::instance().exec(), 0);
     QVERIFY(checkReturned);
     QVERIFY2(clock.elapsed() < 30000, "quitting did not end the wait");
     QCOMPARE(closes, 1);

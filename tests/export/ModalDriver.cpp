@@ -45,8 +45,8 @@ void ModalDriver::poll()
         ++replaceQuestions;
         question->button(QMessageBox::Yes)->click();
     } else if (auto *message = qobject_cast<wMessage *>(window)) {
-        messages.append(message->StaticText1->text());
-        message->PushButton1->click();
+        messages.append(message->StaticText1()->text());
+        message->PushButton1()->click();
     } else {
         QTest::qFail(qPrintable(QStringLiteral("unexpected modal window %1")
                                     .arg(QString::fromLatin1(window->metaObject()->className()))),

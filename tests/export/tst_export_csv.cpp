@@ -116,16 +116,16 @@ void TestExportCsv::init()
 // in file order and with "," as the separator.
 void TestExportCsv::showList(const QString &calendar, const QList<int> &columns)
 {
-    App &state = app();
+    AppContext &state = app();
     for (int column = 0; column < EventColumnCount; ++column)
         state.colStatus[column] = columns.isEmpty() || columns.contains(column) ? 1 : 0;
     state.sortCol = 0;
     state.file = calendar;
     state.dateFrom = Date(2024, 5, 1);
     state.dateTo = Date(2024, 5, 31, 23, 59, 59);
-    window()->PopupMenu1->setCurrentIndex(0);
+    window()->PopupMenu1()->setCurrentIndex(0);
     state.ProcessFile();
-    QVERIFY(window()->Listbox1->model()->rowCount() > 0);
+    QVERIFY(window()->Listbox1()->model()->rowCount() > 0);
 }
 
 // Presses "Export to CSV..." and answers its windows, choosing `target`
@@ -133,7 +133,7 @@ void TestExportCsv::showList(const QString &calendar, const QList<int> &columns)
 void TestExportCsv::exportTo(const QString &target, ModalDriver &driver)
 {
     driver.target = target;
-    driver.run([] { window()->btnExportCSV->click(); });
+    driver.run([] { window()->btnExportCSV()->click(); });
 }
 
 void TestExportCsv::saveDialog_data()
@@ -165,7 +165,7 @@ void TestExportCsv::saveDialog()
                  today() + QStringLiteral("_work.ics_export.csv"));
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("All Files (*)")});
     };
-    driver.run([] { window()->btnExportCSV->click(); });
+    driver.run([] { window()->btnExportCSV()->click(); });
 
     // Cancelled: nothing written, nothing said, no cursor left.
     QCOMPARE(driver.saveDialogs, 1);
@@ -210,9 +210,9 @@ void TestExportCsv::fileHoldsTheList()
     QFETCH(QStringList, firstColumn);
 
     showList(m_small, columns);
-    window()->PopupMenu1->setCurrentIndex(separatorRow);
+    window()->PopupMenu1()->setCurrentIndex(separatorRow);
     if (sortBy >= 0) {
-        QHeaderView *header = window()->Listbox1->horizontalHeader();
+        QHeaderView *header = window()->Listbox1()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(sortBy) + 4, 4));
     }
@@ -226,7 +226,7 @@ void TestExportCsv::fileHoldsTheList()
     const QByteArray csv = TestSupport::readFile(target);
     QVERIFY(csv.startsWith(headingLine));
     const Table written = readCsv(csv);
-    QCOMPARE(written, modelTable(*window()->Listbox1->model()));
+    QCOMPARE(written, modelTable(*window()->Listbox1()->model()));
     QStringList first;
     for (qsizetype row = 1; row < written.size(); ++row)
         first.append(written.at(row).value(0));
@@ -325,7 +325,7 @@ void TestExportCsv::outcomes()
     QCOMPARE(left, QStringList{QStringLiteral("list.csv")});
     const QByteArray content = TestSupport::readFile(target);
     if (replaced)
-        QCOMPARE(readCsv(content), modelTable(*window()->Listbox1->model()));
+        QCOMPARE(readCsv(content), modelTable(*window()->Listbox1()->model()));
     else
         QCOMPARE(content, old);
 }

@@ -3,6 +3,7 @@
 
 #include "EventList.h"
 #include "KeptLines.h"
+#include "ListRequest.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,4 +1,6 @@
+#include "CalendarCache.h"
 #include "EventListModel.h"
+#include "ListRequest.h"
 #include "TestSupport.h"
 
 #include <QPersistentModelIndex>

@@ -36,7 +36,7 @@ const char calendar[] = "BEGIN:VCALENDAR\r\n"
 
 QStringList listedSummaries()
 {
-    const QAbstractItemModel *list = Window1::instance()->Listbox1->model();
+    const QAbstractItemModel *list = Window1::instance()->Listbox1()->model();
     QStringList summaries;
     for (int row = 0; row < list->rowCount(); ++row)
         summaries.append(list->index(row, 0).data().toString());
@@ -137,19 +137,19 @@ void TestPeriodButtons::period()
     QFETCH(QStringList, listed);
 
     // The list shows the whole file first, so that the rebuild shows.
-    App &state = app();
+    AppContext &state = app();
     Window1 *window = Window1::instance();
     state.file = m_calendar;
     state.dateFrom = Date(1904, 1, 1);
     state.dateTo = Date(2099, 12, 31, 23, 59, 59);
     state.ProcessFile();
-    QCOMPARE(window->Listbox1->model()->rowCount(), 9);
+    QCOMPARE(window->Listbox1()->model()->rowCount(), 9);
     if (!withFile)
         state.file.clear();
     state.dateFrom = from;
     state.dateTo = to;
-    window->editDateFrom->setText(from.abbreviatedDate());
-    window->editDateTo->setText(to.abbreviatedDate());
+    window->editDateFrom()->setText(from.abbreviatedDate());
+    window->editDateTo()->setText(to.abbreviatedDate());
 
     const Date handedOver = button == 2 ? from : to;
     whenPickerOpens([&](wCalendar *picker) {
@@ -158,16 +158,16 @@ void TestPeriodButtons::period()
         QCOMPARE(picker->PopupMonth()->currentIndex() + 1, handedOver.month());
         perform(picker, steps);
     });
-    QTest::mouseClick(button == 2 ? window->PushButton2 : window->PushButton3, Qt::LeftButton);
+    QTest::mouseClick(button == 2 ? window->PushButton2() : window->PushButton3(), Qt::LeftButton);
 
     QCOMPARE(momentText(state.dateFrom), momentText(newFrom));
     QCOMPARE(momentText(state.dateTo), momentText(newTo));
     QCOMPARE(state.dateFrom.totalSeconds(), newFrom.totalSeconds());
     QCOMPARE(state.dateTo.totalSeconds(), newTo.totalSeconds());
-    QCOMPARE(window->editDateFrom->text(), newFrom.abbreviatedDate());
-    QCOMPARE(window->editDateTo->text(), newTo.abbreviatedDate());
+    QCOMPARE(window->editDateFrom()->text(), newFrom.abbreviatedDate());
+    QCOMPARE(window->editDateTo()->text(), newTo.abbreviatedDate());
     QCOMPARE(listedSummaries(), listed);
-    QCOMPARE(window->Listbox1->model()->headerData(0, Qt::Horizontal).toString(),
+    QCOMPARE(window->Listbox1()->model()->headerData(0, Qt::Horizontal).toString(),
              QStringLiteral("Summary"));
 }
 

@@ -100,7 +100,7 @@ void TestWindow1::initTestCase()
     TestSupport::writeFile(calendar(QStringLiteral("wide.ics")), wide);
     TestSupport::writeFile(calendar(QStringLiteral("notes.txt")), "no calendar");
     QVERIFY(!Window1::existing());
-    app().Event_Open();
+    App::instance().Event_Open();
     m_window = Window1::existing();
     QVERIFY(m_window);
 }
@@ -121,7 +121,7 @@ void TestWindow1::list(const QString &file, const QList<qint64> &shown)
 QStringList TestWindow1::column(int listColumn) const
 {
     QStringList cells;
-    const EventListModel *model = m_window->Listbox1->list();
+    const EventListModel *model = m_window->Listbox1()->list();
     for (int row = 0; row < model->rowCount(); ++row)
         cells << model->cell(row, listColumn);
     return cells;
@@ -142,18 +142,18 @@ void TestWindow1::opensWithTheSettings()
 
     // "." was selected in the open handler, which ran the separator's handler:
     // the list shows the shown columns' headings and still no rows.
-    QCOMPARE(m_window->PopupMenu1->currentText(), QStringLiteral("."));
+    QCOMPARE(m_window->PopupMenu1()->currentText(), QStringLiteral("."));
     QCOMPARE(app().decSep, QStringLiteral("."));
-    QCOMPARE(m_window->Listbox1->list()->columnCount(), 9);
-    QCOMPARE(m_window->Listbox1->list()->heading(7), QStringLiteral("Location"));
-    QCOMPARE(m_window->Listbox1->list()->rowCount(), 0);
-    QVERIFY(!m_window->Listbox1->isEnabled());
+    QCOMPARE(m_window->Listbox1()->list()->columnCount(), 9);
+    QCOMPARE(m_window->Listbox1()->list()->heading(7), QStringLiteral("Location"));
+    QCOMPARE(m_window->Listbox1()->list()->rowCount(), 0);
+    QVERIFY(!m_window->Listbox1()->isEnabled());
 
     // Default period 4.
     QCOMPARE(app().dateFrom, Date(1904, 1, 1));
     QCOMPARE(app().dateTo, Date(2099, 12, 31, 23, 59, 59));
-    QCOMPARE(m_window->editDateFrom->text(), Date(1904, 1, 1).abbreviatedDate());
-    QCOMPARE(m_window->editDateTo->text(), Date(2099, 12, 31).abbreviatedDate());
+    QCOMPARE(m_window->editDateFrom()->text(), Date(1904, 1, 1).abbreviatedDate());
+    QCOMPARE(m_window->editDateTo()->text(), Date(2099, 12, 31).abbreviatedDate());
     QVERIFY(m_window->acceptDrops());
     QCOMPARE(app().sortCol, 3);
 }
@@ -170,28 +170,28 @@ void TestWindow1::layout_data()
                         bool inGroupBox) {
         QTest::newRow(name) << control << design << QString::fromUtf8(caption) << inGroupBox;
     };
-    row("Listbox1", w->Listbox1, {20, 46, 833, 388}, "", false);
-    row("Label1", w->Label1, {20, 14, 154, 20}, "Show entries from date", false);
-    row("Label2", w->Label2, {391, 14, 54, 20}, "To date", false);
-    row("GroupBox1", w->GroupBox1, {20, 446, 833, 95}, "Show / Export columns", false);
-    row("cbLineNo", w->cbLineNo, {33, 476, 75, 20}, "Line No", true);
-    row("cbDateF", w->cbDateF, {127, 476, 90, 20}, "From date", true);
-    row("cbTimeF", w->cbTimeF, {127, 505, 90, 20}, "Time start", true);
-    row("cbTimeT", w->cbTimeT, {239, 505, 86, 20}, "Time end", true);
-    row("cbDateT", w->cbDateT, {239, 476, 77, 20}, "To date", true);
-    row("cbHours", w->cbHours, {577, 505, 65, 20}, "Hours", true);
-    row("cbDescr", w->cbDescr, {345, 505, 100, 20}, "Description", true);
-    row("cbSummary", w->cbSummary, {345, 476, 100, 20}, "Summary", true);
-    row("PopupMenu1", w->PopupMenu1, {33, 504, 54, 20}, "", true);
-    row("cbCategories", w->cbCategories, {461, 476, 100, 20}, "Categories", true);
-    row("cbLocation", w->cbLocation, {461, 505, 100, 20}, "Location", true);
-    row("cbAttendees", w->cbAttendees, {577, 476, 95, 20}, "Attendees", true);
-    row("btnExportCSV", w->btnExportCSV, {720, 474, 120, 20}, "Export to CSV...", true);
-    row("btnExportMySQL", w->btnExportMySQL, {720, 507, 120, 20}, "Export to MySQL", true);
-    row("editDateFrom", w->editDateFrom, {179, 13, 130, 22}, "", false);
-    row("editDateTo", w->editDateTo, {453, 13, 130, 22}, "", false);
-    row("PushButton2", w->PushButton2, {318, 14, 34, 20}, "...", false);
-    row("PushButton3", w->PushButton3, {592, 14, 34, 20}, "...", false);
+    row("Listbox1", w->Listbox1(), {20, 46, 833, 388}, "", false);
+    row("Label1", w->Label1(), {20, 14, 154, 20}, "Show entries from date", false);
+    row("Label2", w->Label2(), {391, 14, 54, 20}, "To date", false);
+    row("GroupBox1", w->GroupBox1(), {20, 446, 833, 95}, "Show / Export columns", false);
+    row("cbLineNo", w->cbLineNo(), {33, 476, 75, 20}, "Line No", true);
+    row("cbDateF", w->cbDateF(), {127, 476, 90, 20}, "From date", true);
+    row("cbTimeF", w->cbTimeF(), {127, 505, 90, 20}, "Time start", true);
+    row("cbTimeT", w->cbTimeT(), {239, 505, 86, 20}, "Time end", true);
+    row("cbDateT", w->cbDateT(), {239, 476, 77, 20}, "To date", true);
+    row("cbHours", w->cbHours(), {577, 505, 65, 20}, "Hours", true);
+    row("cbDescr", w->cbDescr(), {345, 505, 100, 20}, "Description", true);
+    row("cbSummary", w->cbSummary(), {345, 476, 100, 20}, "Summary", true);
+    row("PopupMenu1", w->PopupMenu1(), {33, 504, 54, 20}, "", true);
+    row("cbCategories", w->cbCategories(), {461, 476, 100, 20}, "Categories", true);
+    row("cbLocation", w->cbLocation(), {461, 505, 100, 20}, "Location", true);
+    row("cbAttendees", w->cbAttendees(), {577, 476, 95, 20}, "Attendees", true);
+    row("btnExportCSV", w->btnExportCSV(), {720, 474, 120, 20}, "Export to CSV...", true);
+    row("btnExportMySQL", w->btnExportMySQL(), {720, 507, 120, 20}, "Export to MySQL", true);
+    row("editDateFrom", w->editDateFrom(), {179, 13, 130, 22}, "", false);
+    row("editDateTo", w->editDateTo(), {453, 13, 130, 22}, "", false);
+    row("PushButton2", w->PushButton2(), {318, 14, 34, 20}, "...", false);
+    row("PushButton3", w->PushButton3(), {592, 14, 34, 20}, "...", false);
 }
 
 void TestWindow1::layout()
@@ -202,7 +202,7 @@ void TestWindow1::layout()
     QFETCH(bool, inGroupBox);
     QWidget *content = m_window->centralWidget();
     QCOMPARE(QRect(control->mapTo(content, QPoint()), control->size()), design);
-    QCOMPARE(control->parentWidget() == m_window->GroupBox1, inGroupBox);
+    QCOMPARE(control->parentWidget() == m_window->GroupBox1(), inGroupBox);
     if (auto *field = qobject_cast<QLineEdit *>(control))
         QVERIFY(field->isReadOnly());
     else if (auto *box = qobject_cast<QGroupBox *>(control))
@@ -210,7 +210,7 @@ void TestWindow1::layout()
     else
         QCOMPARE(control->property("text").toString(), caption);
     // The list is disabled until a file has been listed.
-    QCOMPARE(control->isEnabled(), control != m_window->Listbox1);
+    QCOMPARE(control->isEnabled(), control != m_window->Listbox1());
 }
 
 void TestWindow1::locks_data()
@@ -230,30 +230,30 @@ void TestWindow1::locks()
     const int h = content.height();
     // The list keeps its distances to all four edges, the group box its size
     // and its distance to the bottom edge; the top row stays.
-    QTRY_COMPARE(m_window->Listbox1->geometry(), QRect(20, 46, w - 40, h - 173));
-    QCOMPARE(m_window->GroupBox1->geometry(), QRect(20, h - 115, 833, 95));
-    QCOMPARE(m_window->cbHours->geometry(), QRect(557, 59, 65, 20));
-    QCOMPARE(m_window->PushButton3->geometry(), QRect(592, 14, 34, 20));
-    QCOMPARE(m_window->editDateTo->geometry(), QRect(453, 13, 130, 22));
+    QTRY_COMPARE(m_window->Listbox1()->geometry(), QRect(20, 46, w - 40, h - 173));
+    QCOMPARE(m_window->GroupBox1()->geometry(), QRect(20, h - 115, 833, 95));
+    QCOMPARE(m_window->cbHours()->geometry(), QRect(557, 59, 65, 20));
+    QCOMPARE(m_window->PushButton3()->geometry(), QRect(592, 14, 34, 20));
+    QCOMPARE(m_window->editDateTo()->geometry(), QRect(453, 13, 130, 22));
 }
 
 void TestWindow1::focusOrder()
 {
     const QList<QWidget *> expected = {
-        m_window->Listbox1,     m_window->cbLineNo,     m_window->cbDateF,
-        m_window->cbTimeF,      m_window->cbTimeT,      m_window->cbDateT,
-        m_window->cbHours,      m_window->cbDescr,      m_window->cbSummary,
-        m_window->PopupMenu1,   m_window->cbCategories, m_window->cbLocation,
-        m_window->cbAttendees,  m_window->btnExportCSV, m_window->btnExportMySQL,
-        m_window->editDateFrom, m_window->editDateTo,   m_window->PushButton2,
-        m_window->PushButton3};
+        m_window->Listbox1(),     m_window->cbLineNo(),     m_window->cbDateF(),
+        m_window->cbTimeF(),      m_window->cbTimeT(),      m_window->cbDateT(),
+        m_window->cbHours(),      m_window->cbDescr(),      m_window->cbSummary(),
+        m_window->PopupMenu1(),   m_window->cbCategories(), m_window->cbLocation(),
+        m_window->cbAttendees(),  m_window->btnExportCSV(), m_window->btnExportMySQL(),
+        m_window->editDateFrom(), m_window->editDateTo(),   m_window->PushButton2(),
+        m_window->PushButton3()};
     QList<QWidget *> chain;
-    QWidget *widget = m_window->Listbox1;
+    QWidget *widget = m_window->Listbox1();
     do {
         if (expected.contains(widget))
             chain.append(widget);
         widget = widget->nextInFocusChain();
-    } while (widget != m_window->Listbox1 && chain.size() < expected.size());
+    } while (widget != m_window->Listbox1() && chain.size() < expected.size());
     QCOMPARE(chain, expected);
 }
 
@@ -264,17 +264,17 @@ void TestWindow1::columnBoxes_data()
     QTest::addColumn<QString>("heading");
 
     Window1 *w = Window1::instance();
-    QTest::newRow("Line No") << w->cbLineNo << int(LineNo) << "Line No";
-    QTest::newRow("From date") << w->cbDateF << int(FromDate) << "From date";
-    QTest::newRow("Time start writes flag 2") << w->cbTimeF << int(StartAt) << "Start at";
-    QTest::newRow("To date") << w->cbDateT << int(ToDate) << "To date";
-    QTest::newRow("Time end writes flag 4") << w->cbTimeT << int(EndAt) << "End at";
-    QTest::newRow("Summary") << w->cbSummary << int(Summary) << "Summary";
-    QTest::newRow("Categories") << w->cbCategories << int(Categories) << "Categories";
-    QTest::newRow("Description") << w->cbDescr << int(Description) << "Description";
-    QTest::newRow("Location") << w->cbLocation << int(Location) << "Location";
-    QTest::newRow("Attendees") << w->cbAttendees << int(Attendees) << "Attendees";
-    QTest::newRow("Hours") << w->cbHours << int(Hours) << "Hours";
+    QTest::newRow("Line No") << w->cbLineNo() << int(LineNo) << "Line No";
+    QTest::newRow("From date") << w->cbDateF() << int(FromDate) << "From date";
+    QTest::newRow("Time start writes flag 2") << w->cbTimeF() << int(StartAt) << "Start at";
+    QTest::newRow("To date") << w->cbDateT() << int(ToDate) << "To date";
+    QTest::newRow("Time end writes flag 4") << w->cbTimeT() << int(EndAt) << "End at";
+    QTest::newRow("Summary") << w->cbSummary() << int(Summary) << "Summary";
+    QTest::newRow("Categories") << w->cbCategories() << int(Categories) << "Categories";
+    QTest::newRow("Description") << w->cbDescr() << int(Description) << "Description";
+    QTest::newRow("Location") << w->cbLocation() << int(Location) << "Location";
+    QTest::newRow("Attendees") << w->cbAttendees() << int(Attendees) << "Attendees";
+    QTest::newRow("Hours") << w->cbHours() << int(Hours) << "Hours";
 }
 
 void TestWindow1::columnBoxes()
@@ -288,8 +288,8 @@ void TestWindow1::columnBoxes()
     app().sortCol = 1;
     const auto headings = [this] {
         QStringList all;
-        for (int c = 0; c < m_window->Listbox1->list()->columnCount(); ++c)
-            all << m_window->Listbox1->list()->heading(c);
+        for (int c = 0; c < m_window->Listbox1()->list()->columnCount(); ++c)
+            all << m_window->Listbox1()->list()->heading(c);
         return all;
     };
 
@@ -300,7 +300,7 @@ void TestWindow1::columnBoxes()
     QCOMPARE(app().sortCol, 1);
     QVERIFY(!headings().contains(heading));
     QCOMPARE(headings().size(), EventColumnCount - 1);
-    QCOMPARE(m_window->Listbox1->list()->rowCount(), 3);
+    QCOMPARE(m_window->Listbox1()->list()->rowCount(), 3);
 
     QTest::mouseClick(box, Qt::LeftButton);
     QCOMPARE(app().colStatus, allShown);
@@ -324,8 +324,8 @@ void TestWindow1::separator()
     list(QStringLiteral("work.ics"), shownColumns({Summary, Hours}));
     app().sortCol = 0;
     // Chosen as the user does: the other row first, then this one.
-    m_window->PopupMenu1->setCurrentIndex(choice == u'.' ? 0 : 1);
-    m_window->PopupMenu1->setCurrentIndex(m_window->PopupMenu1->findText(choice));
+    m_window->PopupMenu1()->setCurrentIndex(choice == u'.' ? 0 : 1);
+    m_window->PopupMenu1()->setCurrentIndex(m_window->PopupMenu1()->findText(choice));
     QCOMPARE(app().decSep, choice);
     QCOMPARE(column(0).indexOf(QStringLiteral("beta")), 1);
     QCOMPARE(column(1).at(1), hours);
@@ -370,17 +370,17 @@ void TestWindow1::widthRule()
     list(file, shown);
     QTRY_COMPARE(m_window->width(), width);
     QList<int> widths;
-    for (int c = 0; c < m_window->Listbox1->list()->columnCount(); ++c)
-        widths << m_window->Listbox1->columnWidth(c);
+    for (int c = 0; c < m_window->Listbox1()->list()->columnCount(); ++c)
+        widths << m_window->Listbox1()->columnWidth(c);
     QCOMPARE(widths, columnWidths);
     QCOMPARE(m_window->windowTitle(), file);
-    QVERIFY(m_window->Listbox1->isEnabled());
+    QVERIFY(m_window->Listbox1()->isEnabled());
 }
 
 void TestWindow1::headingClickSorts()
 {
     list(QStringLiteral("work.ics"), allShown);
-    QHeaderView *headings = m_window->Listbox1->horizontalHeader();
+    QHeaderView *headings = m_window->Listbox1()->horizontalHeader();
     const auto click = [headings](int section) {
         QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
                           QPoint(headings->sectionViewportPosition(section) + 10, 5));
@@ -397,11 +397,11 @@ void TestWindow1::headingClickSorts()
     click(FromDate);
     QCOMPARE(column(Summary), (QStringList{"beta", "Alpha", "gamma"}));
     // A rebuild sorts by the recorded column again, ascending.
-    QTest::mouseClick(m_window->cbLocation, Qt::LeftButton);
+    QTest::mouseClick(m_window->cbLocation(), Qt::LeftButton);
     QCOMPARE(app().sortCol, int(FromDate));
     QCOMPARE(column(Summary), (QStringList{"gamma", "Alpha", "beta"}));
     QCOMPARE(headings->sortIndicatorOrder(), Qt::AscendingOrder);
-    QTest::mouseClick(m_window->cbLocation, Qt::LeftButton);
+    QTest::mouseClick(m_window->cbLocation(), Qt::LeftButton);
 }
 
 void TestWindow1::sortedColumnAfterHidingColumns_data()
@@ -436,14 +436,14 @@ void TestWindow1::sortedColumnAfterHidingColumns()
     QCOMPARE(app().sortCol, sortCol);
     const int summary = int(shown.mid(0, Summary).count(1));
     QCOMPARE(column(summary), summaries);
-    QCOMPARE(m_window->Listbox1->horizontalHeader()->sortIndicatorSection(), indicator);
+    QCOMPARE(m_window->Listbox1()->horizontalHeader()->sortIndicatorSection(), indicator);
 }
 
 void TestWindow1::exportsWithoutRows_data()
 {
     QTest::addColumn<QPushButton *>("button");
-    QTest::newRow("Export to CSV...") << Window1::instance()->btnExportCSV;
-    QTest::newRow("Export to MySQL") << Window1::instance()->btnExportMySQL;
+    QTest::newRow("Export to CSV...") << Window1::instance()->btnExportCSV();
+    QTest::newRow("Export to MySQL") << Window1::instance()->btnExportMySQL();
 }
 
 void TestWindow1::exportsWithoutRows()
@@ -453,13 +453,13 @@ void TestWindow1::exportsWithoutRows()
     list(QStringLiteral("work.ics"), allShown);
     app().dateFrom = Date(2030, 1, 1);
     app().ProcessFile();
-    QCOMPARE(m_window->Listbox1->list()->rowCount(), 0);
+    QCOMPARE(m_window->Listbox1()->list()->rowCount(), 0);
     app().MySQL = QStringList(MySQLsettingsCount);
     QString shown;
     whenModal([&shown](QWidget *modal) {
         auto *message = qobject_cast<wMessage *>(modal);
         QVERIFY(message);
-        shown = message->StaticText1->text();
+        shown = message->StaticText1()->text();
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(shown, QStringLiteral("No data to export..."));
@@ -505,7 +505,7 @@ void TestWindow1::drop()
     m_window->Event_DropObject(&object);
     QCOMPARE(app().file, calendar(listed));
     QCOMPARE(m_window->windowTitle(), listed);
-    QCOMPARE(m_window->Listbox1->list()->rowCount(), 3);
+    QCOMPARE(m_window->Listbox1()->list()->rowCount(), 3);
 }
 
 void TestWindow1::dragIsOfferedForCalendarsOnly()
@@ -531,20 +531,20 @@ void TestWindow1::copyRows()
 {
     list(QStringLiteral("work.ics"), shownColumns({LineNo, Summary, Hours}));
     app().decSep = QStringLiteral(",");
-    m_window->PopupMenu1->setCurrentIndex(0);
+    m_window->PopupMenu1()->setCurrentIndex(0);
     app().sortCol = 1;
     app().ProcessFile();
     // Shown: Alpha, beta, gamma.
     QApplication::setActiveWindow(m_window);
-    m_window->Listbox1->setFocus();
+    m_window->Listbox1()->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QItemSelectionModel *selection = m_window->Listbox1->selectionModel();
-    selection->select(m_window->Listbox1->list()->index(2, 0),
+    QItemSelectionModel *selection = m_window->Listbox1()->selectionModel();
+    selection->select(m_window->Listbox1()->list()->index(2, 0),
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->select(m_window->Listbox1->list()->index(0, 0),
+    selection->select(m_window->Listbox1()->list()->index(0, 0),
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(m_window->Listbox1, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(m_window->Listbox1(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("0002\tAlpha\t9,00\n0003\tgamma\t10,00\n"));
 

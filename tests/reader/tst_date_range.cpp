@@ -1,4 +1,4 @@
-#include "EventList.h"
+#include "DateRange.h"
 
 #include <QTest>
 

@@ -1,4 +1,6 @@
+#include "CalendarCache.h"
 #include "EventList.h"
+#include "ListRequest.h"
 #include "Numbers.h"
 #include "TestSupport.h"
 

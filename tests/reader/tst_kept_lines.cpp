@@ -1,5 +1,7 @@
+#include "CalendarCache.h"
 #include "EventList.h"
 #include "KeptLines.h"
+#include "ListRequest.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -10,8 +10,7 @@
 // from inside it gets this window.
 //
 // Usage: class wAbout : public WindowInstance<wAbout, QDialog> { ... void Event_Open(); };
-template <class Window, class Base>
-class WindowInstance : public Base
+template <class Window, class Base> class WindowInstance : public Base
 {
 public:
     static Window *instance()

@@ -43,8 +43,7 @@ QString passwordFailure(const QString &error)
 
 SettingsFile::SettingsFile(QString path, CredentialStore &store)
     : m_path(std::move(path)), m_store(store)
-{
-}
+{}
 
 QString SettingsFile::defaultPath()
 {
@@ -115,7 +114,7 @@ QString SettingsFile::read(AppState &state)
 
     const QList<QByteArray> order = line(3).split('.');
     state.sortCol = leadingInteger(QString::fromLatin1(order.value(0)));
-    if (state.sortCol < 0 || state.sortCol > 10)
+    if (state.sortCol < 0 || state.sortCol >= EventColumnCount)
         state.sortCol = 0;
     state.dateRange = order.size() == 2 ? leadingInteger(QString::fromLatin1(order.value(1))) : 0;
 
@@ -131,14 +130,7 @@ QString SettingsFile::read(AppState &state)
 
     while (state.MySQL.size() < MySQLsettingsCount)
         state.MySQL.append(QString());
-    while (state.MySQLmatch.size() < MySQLmatchCount)
-        state.MySQLmatch.append(QStringLiteral("0:"));
-    if (state.MySQLmatch[11] == QStringLiteral("0:"))
-        state.MySQLmatch[11] = QStringLiteral("H::");
-    for (int i = 15; i <= 17; ++i) {
-        if (!state.MySQLmatch[i].endsWith(QStringLiteral("::")))
-            state.MySQLmatch[i] += QStringLiteral("::");
-    }
+    applyMatchStartValues(state.MySQLmatch);
 
     if (state.MySQL[MySQLPassword].isEmpty()) {
         const CredentialStore::ReadResult stored = m_store.readPassword();
@@ -192,8 +184,7 @@ QString SettingsFile::writeFile(const AppState &state) const
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return QStringLiteral("The settings could not be saved to %1: %2")
             .arg(m_path, file.errorString());
     return {};

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void valueEncoding();
     void damagedValues();
     void roundTrip();
+    void escapedPartsRoundTrip();
     void passwordFromStore();
     void legacyPasswordMovesToStore();
     void emptyPasswordLeavesNoneInStore();
@@ -59,7 +60,8 @@ void TestSettings::init()
 {
     static int counter = 0;
     m_dir = std::make_unique<QTemporaryDir>();
-    m_service = QStringLiteral("orvanel-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_service =
+        QStringLiteral("orvanel-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     m_store = std::make_unique<CredentialStore>(m_service);
 }
 
@@ -107,23 +109,25 @@ void TestSettings::headerLines_data()
     };
     QTest::newRow("written by the program") << QByteArray("0\n1.1.1.1.1.1.1.1.1.1.1\n.\n4.2\n\n")
                                             << all << "." << qint64(4) << qint64(2);
-    QTest::newRow("1.0 hides column 1") << QByteArray("0\n1.0\n,\n0.0\n") << with(1, 0) << ","
-                                         << qint64(0) << qint64(0);
+    QTest::newRow("1.0 hides column 1")
+        << QByteArray("0\n1.0\n,\n0.0\n") << with(1, 0) << "," << qint64(0) << qint64(0);
     QTest::newRow("a 2 is kept") << QByteArray("0\n1.1.2\n,\n0.0\n") << with(2, 2) << ","
                                  << qint64(0) << qint64(0);
     QTest::newRow("-1 is kept") << QByteArray("0\n-1\n,\n0.0\n") << with(0, -1) << "," << qint64(0)
                                 << qint64(0);
-    QTest::newRow("empty part hides") << QByteArray("0\n1..1\n,\n0.0\n") << with(1, 0) << ","
-                                      << qint64(0) << qint64(0);
-    QTest::newRow("empty flags line") << QByteArray("0\n\n,\n0.0\n") << with(0, 0) << ","
-                                      << qint64(0) << qint64(0);
-    QTest::newRow("parts after the eleventh") << QByteArray("0\n1.1.1.1.1.1.1.1.1.1.0.0.0\n,\n0.0\n")
-                                              << with(10, 0) << "," << qint64(0) << qint64(0);
-    QTest::newRow("semicolon separator") << QByteArray("0\n1\n;\n0.0\n") << all << "," << qint64(0)
-                                         << qint64(0);
+    QTest::newRow("empty part hides")
+        << QByteArray("0\n1..1\n,\n0.0\n") << with(1, 0) << "," << qint64(0) << qint64(0);
+    QTest::newRow("empty flags line")
+        << QByteArray("0\n\n,\n0.0\n") << with(0, 0) << "," << qint64(0) << qint64(0);
+    QTest::newRow("parts after the eleventh")
+        << QByteArray("0\n1.1.1.1.1.1.1.1.1.1.0.0.0\n,\n0.0\n") << with(10, 0) << "," << qint64(0)
+        << qint64(0);
+    QTest::newRow("semicolon separator")
+        << QByteArray("0\n1\n;\n0.0\n") << all << "," << qint64(0) << qint64(0);
     QTest::newRow("12.3") << QByteArray("0\n1\n,\n12.3\n") << all << "," << qint64(0) << qint64(3);
     QTest::newRow("5") << QByteArray("0\n1\n,\n5\n") << all << "," << qint64(5) << qint64(0);
-    QTest::newRow("5.1.2") << QByteArray("0\n1\n,\n5.1.2\n") << all << "," << qint64(5) << qint64(0);
+    QTest::newRow("5.1.2") << QByteArray("0\n1\n,\n5.1.2\n") << all << "," << qint64(5)
+                           << qint64(0);
     QTest::newRow("-1.2") << QByteArray("0\n1\n,\n-1.2\n") << all << "," << qint64(0) << qint64(2);
     QTest::newRow("3.9") << QByteArray("0\n1\n,\n3.9\n") << all << "," << qint64(3) << qint64(9);
     QTest::newRow("empty file") << QByteArray() << with(0, 0) << "," << qint64(0) << qint64(0);
@@ -154,12 +158,11 @@ void TestSettings::sections_data()
     QTest::addColumn<QStringList>("mapping"); // index=value pairs over the start mapping
 
     const QByteArray head = "0\n1\n,\n0.0\n\n";
-    QTest::newRow("values")
-        << head + "[mysql]\n" + enc("db.example") + "\n" + enc("3306") + "\n" + enc("ann") +
-               "\n\n" + enc("cal") + "\n" + enc("events") + "\n[mysql-table]\n" + enc("1:title") +
-               "\n\n"
-        << QStringList{"db.example", "3306", "ann", "", "cal", "events"}
-        << QStringList{"0=1:title"};
+    QTest::newRow("values") << head + "[mysql]\n" + enc("db.example") + "\n" + enc("3306") + "\n" +
+                                   enc("ann") + "\n\n" + enc("cal") + "\n" + enc("events") +
+                                   "\n[mysql-table]\n" + enc("1:title") + "\n\n"
+                            << QStringList{"db.example", "3306", "ann", "", "cal", "events"}
+                            << QStringList{"0=1:title"};
     QTest::newRow("last value line without a line end is kept")
         << head + "[mysql]\n" + enc("h") + "\n[mysql-table]\n" + enc("2:x") + "\n" + enc("3:y")
         << QStringList{"h", "", "", "", "", ""} << QStringList{"0=2:x", "1=3:y"};
@@ -222,9 +225,9 @@ void TestSettings::valueEncoding()
 
 void TestSettings::damagedValues()
 {
-    QCOMPARE(SettingsFile::decodeValue("4D446F3"), QString());     // odd length
-    QCOMPARE(SettingsFile::decodeValue("4D446G3D"), QString());    // not hexadecimal
-    QCOMPARE(SettingsFile::decodeValue("2A2A2A2A"), QString());    // not Base64
+    QCOMPARE(SettingsFile::decodeValue("4D446F3"), QString());  // odd length
+    QCOMPARE(SettingsFile::decodeValue("4D446G3D"), QString()); // not hexadecimal
+    QCOMPARE(SettingsFile::decodeValue("2A2A2A2A"), QString()); // not Base64
     QCOMPARE(SettingsFile::decodeValue("hello world"), QString());
     const AppState state = readState("0\n1\n,\n0.0\n\n[mysql]\nZZ\n\xff\xfe\n");
     QCOMPARE(state.MySQL, QStringList(6));
@@ -264,6 +267,25 @@ void TestSettings::roundTrip()
     QCOMPARE(back.MySQLmatch, state.MySQLmatch);
 }
 
+void TestSettings::escapedPartsRoundTrip()
+{
+    AppState state;
+    SettingsFile file(path(), *m_store);
+    file.read(state);
+    const QStringList extra = {"-1", "project:id", "Time: start",
+                               "select id, date_format(d, '%H:%i') as text from t", R"(C:\new\)"};
+    const QStringList unit = {"2", R"(unit (varchar(8)) \ x)", "h:m"};
+    state.setMatchEntry(MatchExtraField1, MatchEntry(extra));
+    state.setMatchEntry(MatchHoursUnit, MatchEntry(unit));
+    QCOMPARE(file.save(state), QString());
+
+    AppState back;
+    SettingsFile(path(), *m_store).read(back);
+    // An extra field gains its two empty parts at every start.
+    QCOMPARE(back.matchEntry(MatchExtraField1).parts(), extra + QStringList({"", ""}));
+    QCOMPARE(back.matchEntry(MatchHoursUnit).parts(), unit);
+}
+
 void TestSettings::passwordFromStore()
 {
     QCOMPARE(m_store->writePassword(QStringLiteral("from the keyring")), QString());
@@ -274,8 +296,8 @@ void TestSettings::passwordFromStore()
 
 void TestSettings::legacyPasswordMovesToStore()
 {
-    const AppState state =
-        readState("0\n1\n,\n0.0\n\n[mysql]\n" + enc("h") + "\n\n\n" + enc("old secret") + "\n\n\n\n");
+    const AppState state = readState("0\n1\n,\n0.0\n\n[mysql]\n" + enc("h") + "\n\n\n" +
+                                     enc("old secret") + "\n\n\n\n");
     QCOMPARE(state.MySQL[MySQLPassword], QStringLiteral("old secret"));
     QCOMPARE(m_store->readPassword().password, QStringLiteral("old secret"));
     // Rewritten at once, not at quit.
@@ -305,7 +327,8 @@ static QString runWithoutStore(const QString &path, const QString &service)
 {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=/nonexistent"));
     probe.setProcessEnvironment(env);
     probe.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--probe"), path, service});
@@ -351,7 +374,8 @@ static int probe(const QString &path, const QString &service)
     const QString read = file.read(state);
     const QString saved = file.save(state);
     std::printf("read=[%s] password=[%s] known=%d save=[%s]\n", qPrintable(read),
-                qPrintable(state.MySQL[MySQLPassword]), int(state.passwordKnown), qPrintable(saved));
+                qPrintable(state.MySQL[MySQLPassword]), int(state.passwordKnown),
+                qPrintable(saved));
     return 0;
 }
 

@@ -1,39 +1,13 @@
 #pragma once
 
 #include "Date.h"
+#include "EventColumn.h"
+#include "MatchEntry.h"
+#include "MySqlSettings.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// Index of an event's columns, shared by the show flags, the list, the
-// settings file and the first eleven mapping entries.
-enum EventColumn : int {
-    LineNo,
-    FromDate,
-    StartAt,
-    ToDate,
-    EndAt,
-    Summary,
-    Categories,
-    Description,
-    Location,
-    Attendees,
-    Hours,
-};
-constexpr int EventColumnCount = 11;
-
-// Positions in App.MySQL.
-enum MySQLsettings : int {
-    MySQLServer,
-    MySQLPort,
-    MySQLUser,
-    MySQLPassword,
-    MySQLDatabase,
-    MySQLTable,
-};
-constexpr int MySQLsettingsCount = 6;
-constexpr int MySQLmatchCount = 21;
 
 // The shared state of the program. The lists stay empty until the settings
 // have been read; from then on colStatus holds eleven flags, MySQL at least six
@@ -44,8 +18,11 @@ struct AppState
     qint64 msgOK = 0;
     QList<qint64> colStatus;
     QString decSep;
+    // The six connection settings as stored; read and written through mySql().
     QStringList MySQL;
     QStringList MySQLtable;
+    // The 21 mapping entries as stored, so that unusual entries are written
+    // back byte for byte; read and written through MatchEntry.
     QStringList MySQLmatch;
     qint64 sortCol = 0;
     qint64 dateRange = 0;
@@ -60,4 +37,10 @@ struct AppState
     bool passwordKnown = false;
 
     bool isShown(int column) const { return colStatus.value(column) > 0; }
+
+    MySqlSettings mySql() const { return MySqlSettings::fromTexts(MySQL); }
+    void setMySql(const MySqlSettings &settings) { MySQL = settings.toTexts(); }
+
+    MatchEntry matchEntry(int index) const { return MatchEntry::parse(MySQLmatch.value(index)); }
+    void setMatchEntry(int index, const MatchEntry &entry) { MySQLmatch[index] = entry.text(); }
 };

@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QTimer>
-
 #include <functional>
 #include <qt6keychain/keychain.h>
 
@@ -39,8 +38,7 @@ QString timeoutText()
 
 CredentialStore::CredentialStore(QString service, int timeoutMs)
     : m_service(std::move(service)), m_timeoutMs(timeoutMs)
-{
-}
+{}
 
 CredentialStore::ReadResult CredentialStore::readPassword() const
 {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "AppState.h"
+
+// What the windows ask of the application object: the shared state and the
+// operations that rebuild the list, export and show messages. The application
+// object implements it, and windows reach it through app(), so that no window
+// depends on the application's own folder.
+class AppContext : public AppState
+{
+public:
+    // Rebuilds the main window's list from `file` and the state.
+    virtual void ProcessFile() = 0;
+    // The default period into dateFrom and dateTo, shown in the main window.
+    virtual void setDateRange() = 0;
+    // "R" reads the settings file into the shared state, "S" rewrites it.
+    virtual void Preferences(const QString &mode) = 0;
+    // Writes the main window's list to a CSV file that the user chooses.
+    virtual void ExportDataCSV() = 0;
+    // Shows `text` modally with "OK"; returns once the user has closed it.
+    virtual void showMessage(const QString &text) = 0;
+
+protected:
+    AppContext();
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+};
+
+// The one application object.
+AppContext &app();

@@ -1,0 +1,19 @@
+#include "MySqlSettings.h"
+
+#include "Numbers.h"
+
+qint64 MySqlSettings::portNumber() const
+{
+    return leadingInteger(port);
+}
+
+MySqlSettings MySqlSettings::fromTexts(const QStringList &texts)
+{
+    return {texts.value(MySQLServer),   texts.value(MySQLPort),     texts.value(MySQLUser),
+            texts.value(MySQLPassword), texts.value(MySQLDatabase), texts.value(MySQLTable)};
+}
+
+QStringList MySqlSettings::toTexts() const
+{
+    return {server, port, user, password, database, table};
+}
