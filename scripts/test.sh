@@ -1,15 +1,18 @@
 #!/bin/sh
 # Sets up and builds (see setup.sh), then runs every test with the services
-# they need: a private D-Bus session with an unlocked Secret Service, started
-# here and stopped by PID at the end. Also runs the reader's fuzz target.
+# they need, started here and stopped by PID at the end: a private D-Bus
+# session with an unlocked Secret Service, and a throwaway MariaDB on
+# 127.0.0.1 (see mariadb.sh). Also runs the reader's fuzz target.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/mariadb.sh
 scripts/setup.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-services.XXXXXX")
 bus_pid=""
 keyring_pid=""
 stop_services() {
+    mariadb_stop
     [ -n "$keyring_pid" ] && kill "$keyring_pid" 2>/dev/null || true
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     rm -rf "$work"
@@ -33,6 +36,8 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     if [ "$i" -gt 100 ]; then echo "The Secret Service did not start:" >&2; cat "$work/keyring.log" >&2; exit 1; fi
     sleep 0.05
 done
+
+mariadb_start "$work"
 
 ctest --test-dir "${ORVANEL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" ${ORVANEL_CTEST_ARGS:-}
 

@@ -4,6 +4,7 @@
 #include "ExportCsv.h"
 #include "FileDialog.h"
 #include "MenuBar1.h"
+#include "MySqlCheck.h"
 #include "ProcessFile.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
@@ -202,4 +203,9 @@ void App::ExportDataCSV()
 {
     Window1 *window = Window1::instance();
     exportListToCsv(*this, window->listModel(), window);
+}
+
+QString App::chkMySQL(bool getColumns)
+{
+    return checkMySql(mySql(), getColumns, MySQLtable);
 }

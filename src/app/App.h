@@ -44,6 +44,7 @@ public:
     void ProcessFile() override;
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
+    QString chkMySQL(bool getColumns) override;
     void showMessage(const QString &text) override;
     void setDateRange() override;
 

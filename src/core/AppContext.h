@@ -17,6 +17,10 @@ public:
     virtual void Preferences(const QString &mode) = 0;
     // Writes the main window's list to a CSV file that the user chooses.
     virtual void ExportDataCSV() = 0;
+    // Checks the MySQL settings, the connection and the table; with
+    // `getColumns` also reads the table's columns into MySQLtable. Returns the
+    // empty text for success, else the text to show; shows nothing itself.
+    virtual QString chkMySQL(bool getColumns) = 0;
     // Shows `text` modally with "OK"; returns once the user has closed it.
     virtual void showMessage(const QString &text) = 0;
 

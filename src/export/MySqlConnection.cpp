@@ -1,0 +1,59 @@
+#include "MySqlConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace {
+
+QString uniqueName()
+{
+    static std::atomic<quint64> next{0};
+    return QStringLiteral("orvanel-mysql-%1").arg(++next);
+}
+
+} // namespace
+
+MySqlConnection::MySqlConnection(const MySqlSettings &settings, int timeoutSeconds)
+    : m_name(uniqueName())
+{
+    m_database = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+    if (!m_database.isValid()) {
+        m_error = errorMessage(m_database.lastError());
+        return;
+    }
+    const qint64 port = settings.portNumber();
+    if (port < 1 || port > 65535) {
+        m_error = QStringLiteral("The port of the MySQL server must be a number from 1 to "
+                                 "65535; it reads as %1.")
+                      .arg(port);
+        return;
+    }
+    m_database.setHostName(settings.server);
+    m_database.setPort(int(port));
+    m_database.setUserName(settings.user);
+    m_database.setPassword(settings.password);
+    m_database.setDatabaseName(settings.database);
+    m_database.setConnectOptions(
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeoutSeconds));
+    if (!m_database.open())
+        m_error = errorMessage(m_database.lastError());
+}
+
+MySqlConnection::~MySqlConnection()
+{
+    m_database.close();
+    m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlQuery MySqlConnection::query() const
+{
+    return QSqlQuery(m_database);
+}
+
+QString errorMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.driverText() : text;
+}

@@ -1,0 +1,112 @@
+#include "TestMySql.h"
+
+#include "MySqlIdentifier.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtDebug>
+
+namespace TestMySql {
+
+std::optional<Server> server()
+{
+    const auto variable = [](const char *name) {
+        return qEnvironmentVariable(name);
+    };
+    Server server{variable("ORVANEL_TEST_MYSQL_HOST"), variable("ORVANEL_TEST_MYSQL_PORT"),
+                  variable("ORVANEL_TEST_MYSQL_USER"), variable("ORVANEL_TEST_MYSQL_PASSWORD"),
+                  variable("ORVANEL_TEST_MYSQL_DATABASE")};
+    if (server.host.isEmpty() || server.port.isEmpty() || server.user.isEmpty() ||
+        server.database.isEmpty())
+        return std::nullopt;
+    return server;
+}
+
+} // namespace TestMySql
+
+TestDatabase::TestDatabase(const QString &suffix)
+{
+    static int count = 0;
+    const TestMySql::Server server = TestMySql::server().value();
+    m_name = QStringLiteral("%1_%2_%3%4")
+                 .arg(server.database)
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(++count)
+                 .arg(suffix);
+    m_connection = QStringLiteral("test-admin-") + m_name;
+    m_admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
+    m_admin.setHostName(server.host);
+    m_admin.setPort(server.port.toInt());
+    m_admin.setUserName(server.user);
+    m_admin.setPassword(server.password);
+    if (!m_admin.open())
+        qWarning() << "test admin connection:" << m_admin.lastError().text();
+    exec(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(m_name));
+    exec(QStringLiteral("USE ") + quotedIdentifier(m_name));
+}
+
+TestDatabase::~TestDatabase()
+{
+    exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quotedIdentifier(m_name));
+    m_admin.close();
+    m_admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+MySqlSettings TestDatabase::settings(const QString &table) const
+{
+    const TestMySql::Server server = TestMySql::server().value();
+    return {server.host, server.port, server.user, server.password, m_name, table};
+}
+
+bool TestDatabase::exec(const QString &sql)
+{
+    QSqlQuery query(m_admin);
+    if (query.exec(sql))
+        return true;
+    qWarning() << "test SQL failed:" << sql << query.lastError().text();
+    return false;
+}
+
+bool TestDatabase::createTable(const QString &table, const QString &definition)
+{
+    return exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedIdentifier(table), definition));
+}
+
+QList<QVariantList> TestDatabase::rows(const QString &sql)
+{
+    QList<QVariantList> rows;
+    QSqlQuery query(m_admin);
+    if (!query.exec(sql)) {
+        qWarning() << "test SQL failed:" << sql << query.lastError().text();
+        return rows;
+    }
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row.append(query.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QStringList> TestDatabase::texts(const QString &table, const QStringList &columns,
+                                       const QString &orderBy)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted.append(quotedIdentifier(column));
+    QList<QStringList> texts;
+    const QList<QVariantList> read =
+        rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                 .arg(quoted.join(u','), quotedIdentifier(table), orderBy));
+    for (const QVariantList &row : read) {
+        QStringList values;
+        for (const QVariant &value : row)
+            values.append(value.isNull() ? QStringLiteral("\\N") : value.toString());
+        texts.append(values);
+    }
+    return texts;
+}
