@@ -5,6 +5,7 @@
 #include "FileDialog.h"
 #include "MenuBar1.h"
 #include "MySqlCheck.h"
+#include "MySqlExport.h"
 #include "ProcessFile.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
@@ -208,4 +209,14 @@ void App::ExportDataCSV()
 QString App::chkMySQL(bool getColumns)
 {
     return checkMySql(mySql(), getColumns, MySQLtable);
+}
+
+void App::ExportDataMySQL()
+{
+    if (const QString hidden = checkShownColumns(MySQLmatch, colStatus); !hidden.isEmpty()) {
+        showMessage(hidden);
+        return;
+    }
+    Cursor::showWait();
+    showMessage(exportToMySql(mySql(), MySQLmatch, Window1::instance()->listModel()));
 }

@@ -45,6 +45,7 @@ public:
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
     QString chkMySQL(bool getColumns) override;
+    void ExportDataMySQL() override;
     void showMessage(const QString &text) override;
     void setDateRange() override;
 

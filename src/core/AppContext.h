@@ -21,6 +21,9 @@ public:
     // `getColumns` also reads the table's columns into MySQLtable. Returns the
     // empty text for success, else the text to show; shows nothing itself.
     virtual QString chkMySQL(bool getColumns) = 0;
+    // Inserts the main window's rows into the MySQL table by the mapping and
+    // shows the one message that tells the outcome.
+    virtual void ExportDataMySQL() = 0;
     // Shows `text` modally with "OK"; returns once the user has closed it.
     virtual void showMessage(const QString &text) = 0;
 

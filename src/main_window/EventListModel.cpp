@@ -56,13 +56,23 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
     const qsizetype row = m_order[index.row()];
     if (role == Qt::DisplayRole)
         return m_list.cell(row, index.column());
-    if (role == SortKeyRole) {
-        if (!sortsByNumber(m_list.columns.value(index.column())))
-            return textKey(row, index.column());
-        const double number = m_list.sortNumber(row, index.column());
-        return std::isnan(number) ? QVariant() : QVariant(number);
+    const int column = m_list.columns.value(index.column());
+    const auto number = [&]() -> QVariant {
+        const double value = m_list.sortNumber(row, index.column());
+        return std::isnan(value) ? QVariant() : QVariant(value);
+    };
+    switch (role) {
+    case SortKeyRole:
+        return sortsByNumber(column) ? number() : textKey(row, index.column());
+    case MomentRole:
+        return column == FromDate || column == StartAt || column == ToDate || column == EndAt
+                   ? number()
+                   : QVariant();
+    case HoursRole:
+        return column == Hours ? number() : QVariant();
+    default:
+        return {};
     }
-    return {};
 }
 
 QVariant EventListModel::headerData(int section, Qt::Orientation orientation, int role) const

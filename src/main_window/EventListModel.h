@@ -1,26 +1,19 @@
 #pragma once
 
 #include "EventList.h"
+#include "ListRole.h"
 
 #include <QAbstractTableModel>
 #include <vector>
 
 // The main window's event list: the rows of one rebuild, shown in the order of
-// the last sort. Rows come in whole by setList and are never copied.
+// the last sort. Rows come in whole by setList and are never copied. Besides
+// the displayed text it answers the roles of ListRole.
 class EventListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Role
-    {
-        // The value a cell sorts by: a double for the numbers, dates, times and
-        // hours (invalid for an empty cell), else the text in folded case.
-        SortKeyRole = Qt::UserRole,
-        // Of a heading: the EventColumn that the list column shows.
-        EventColumnRole,
-    };
-
     explicit EventListModel(QObject *parent = nullptr);
 
     // Columns, headings and rows of `list`, in its order.

@@ -191,8 +191,18 @@ void Window1::btnExportCSV_Action()
 
 void Window1::btnExportMySQL_Action()
 {
-    if (m_listbox1->list()->rowCount() <= 0)
-        app().showMessage(QStringLiteral("No data to export..."));
+    AppContext &state = app();
+    if (m_listbox1->list()->rowCount() <= 0) {
+        state.showMessage(QStringLiteral("No data to export..."));
+        return;
+    }
+    // Without a column for the first extra field there is no value to choose.
+    if (MatchEntry::hasNoColumn(state.MySQLmatch.value(MatchExtraField1))) {
+        state.ExportDataMySQL();
+        return;
+    }
+    if (const QString problem = state.chkMySQL(true); !problem.isEmpty())
+        state.showMessage(problem);
 }
 
 void Window1::PushButton2_Action()

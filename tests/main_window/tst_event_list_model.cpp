@@ -94,8 +94,7 @@ void TestEventListModel::fillsInOneReset()
     QCOMPARE(model.rowCount(), 5);
     QCOMPARE(model.columnCount(), EventColumnCount);
     QCOMPARE(model.headerData(StartAt, Qt::Horizontal).toString(), QStringLiteral("Start at"));
-    QCOMPARE(model.headerData(EndAt, Qt::Horizontal, EventListModel::EventColumnRole).toInt(),
-             int(EndAt));
+    QCOMPARE(model.headerData(EndAt, Qt::Horizontal, EventColumnRole).toInt(), int(EndAt));
     QCOMPARE(cells(model, LineNo).join(u' '), QStringLiteral("0001 0002 0003 0004 0005"));
     QCOMPARE(model.cell(0, StartAt), QStringLiteral("2024-01-10 09:00"));
     QCOMPARE(model.cell(1, Hours), QStringLiteral("9,00"));
@@ -109,7 +108,7 @@ void TestEventListModel::sortKeys()
     EventListModel model;
     model.setList(list(allShown));
     const auto key = [&model](int row, int column) {
-        return model.data(model.index(row, column), EventListModel::SortKeyRole);
+        return model.data(model.index(row, column), SortKeyRole);
     };
     QCOMPARE(key(0, Summary), QVariant(QStringLiteral("beta")));
     QCOMPARE(key(1, Summary), QVariant(QStringLiteral("alpha")));

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtCore/qnamespace.h>
+
+// Roles of the main window's event list beside its displayed text. The list
+// keeps the events' values, so that the exports never read them back from
+// the displayed, locale-dependent text.
+enum ListRole : int
+{
+    // Of a cell: the value it sorts by; a double for the numbers, dates,
+    // times and hours (invalid for an empty cell), else the text in folded case.
+    SortKeyRole = Qt::UserRole,
+    // Of a heading: the EventColumn that the list column shows.
+    EventColumnRole,
+    // Of a date or time cell: the event's start or end moment as
+    // Date::totalSeconds (double); invalid for an event without an end.
+    MomentRole,
+    // Of an "Hours" cell: the hours as a double; invalid without an end.
+    HoursRole,
+};
