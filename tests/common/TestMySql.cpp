@@ -95,9 +95,10 @@ QList<QVariantList> TestDatabase::rows(const QString &sql)
 QList<QStringList> TestDatabase::texts(const QString &table, const QStringList &columns,
                                        const QString &orderBy)
 {
+    // As the server writes them: "1.50", "2024-05-15 16:00:00".
     QStringList quoted;
     for (const QString &column : columns)
-        quoted.append(quotedIdentifier(column));
+        quoted.append(QStringLiteral("CAST(%1 AS CHAR)").arg(quotedIdentifier(column)));
     QList<QStringList> texts;
     const QList<QVariantList> read =
         rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")

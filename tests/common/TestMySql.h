@@ -55,7 +55,7 @@ public:
     bool createTable(const QString &table, const QString &definition);
     // The rows of a select, each value as read (a NULL as a null QVariant).
     QList<QVariantList> rows(const QString &sql);
-    // Every row of `table` with its `columns` as text, NULL as \N (as the
+    // Every row of `table` with its `columns` as the server's text, NULL as \N (as the
     // server's own dumps write it), ordered by `orderBy` (SQL).
     QList<QStringList> texts(const QString &table, const QStringList &columns,
                              const QString &orderBy);

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void initTestCase();
     void fillsInOneReset();
     void sortKeys();
+    void exportRoles();
     void sort_data();
     void sort();
     void selectionFollowsTheSort();
@@ -117,6 +118,24 @@ void TestEventListModel::sortKeys()
     QCOMPARE(key(3, LineNo).toDouble(), 4.0);
     QVERIFY(key(0, FromDate).toDouble() > key(3, FromDate).toDouble());
     QVERIFY(!key(2, EndAt).isValid()); // no end
+}
+
+void TestEventListModel::exportRoles()
+{
+    EventListModel model;
+    model.setList(list(allShown));
+    const auto value = [&model](int row, int column, int role) {
+        return model.data(model.index(row, column), role);
+    };
+    // The moments and hours themselves, not their locale's text.
+    QCOMPARE(value(0, StartAt, MomentRole), QVariant(Date(2024, 1, 10, 9, 0).totalSeconds()));
+    QCOMPARE(value(0, EndAt, MomentRole), QVariant(Date(2024, 1, 10, 10, 30).totalSeconds()));
+    QCOMPARE(value(0, FromDate, MomentRole), value(0, StartAt, MomentRole));
+    QVERIFY(!value(2, EndAt, MomentRole).isValid()); // no end
+    QVERIFY(!value(0, Summary, MomentRole).isValid());
+    QCOMPARE(value(0, Hours, HoursRole), QVariant(1.5));
+    QVERIFY(!value(2, Hours, HoursRole).isValid());
+    QVERIFY(!value(0, StartAt, HoursRole).isValid());
 }
 
 void TestEventListModel::sort_data()
