@@ -2,12 +2,9 @@
 // the list as the main window holds it (sorted by the summary), written to a
 // file the way "Export to CSV..." writes it.
 
-#include "CalendarCache.h"
 #include "CsvExport.h"
-#include "EventList.h"
 #include "EventListModel.h"
-#include "GeneratedCalendar.h"
-#include "ListRequest.h"
+#include "GeneratedList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,18 +24,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
-    const QString ics = folder.filePath(QStringLiteral("bench.ics"));
-    if (!writeGeneratedCalendar(ics, rowCount)) {
-        std::fprintf(stderr, "bench_csv: cannot write %s\n", qPrintable(ics));
-        return 1;
-    }
-
-    CalendarCache cache;
-    const ListRequest request{ics, QList<qint64>(EventColumnCount, 1), Date(1904, 1, 1),
-                              Date(2099, 12, 31, 23, 59, 59), QStringLiteral(",")};
     EventListModel list;
-    list.setList(buildEventList(request, cache));
-    list.sort(Summary);
+    if (!listGeneratedCalendar(list, folder.path(), rowCount))
+        return 1;
     if (list.rowCount() != rowCount || list.columnCount() != EventColumnCount) {
         std::fprintf(stderr, "bench_csv: listed %d rows of %d columns\n", list.rowCount(),
                      list.columnCount());

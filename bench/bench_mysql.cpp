@@ -4,11 +4,8 @@
 // It prints the export's time (one transaction) and, for comparison, the
 // same inserts with one commit per row.
 
-#include "CalendarCache.h"
-#include "EventList.h"
 #include "EventListModel.h"
-#include "GeneratedCalendar.h"
-#include "ListRequest.h"
+#include "GeneratedList.h"
 #include "MatchEntry.h"
 #include "MySqlConnection.h"
 #include "MySqlExport.h"
@@ -114,17 +111,9 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir folder;
-    const QString ics = folder.filePath(QStringLiteral("bench.ics"));
-    if (!writeGeneratedCalendar(ics, rowCount)) {
-        std::fprintf(stderr, "bench_mysql: cannot write %s\n", qPrintable(ics));
-        return 1;
-    }
-    CalendarCache cache;
-    const ListRequest request{ics, QList<qint64>(EventColumnCount, 1), Date(1904, 1, 1),
-                              Date(2099, 12, 31, 23, 59, 59), QStringLiteral(",")};
     EventListModel list;
-    list.setList(buildEventList(request, cache));
-    list.sort(Summary);
+    if (!listGeneratedCalendar(list, folder.path(), rowCount))
+        return 1;
     const QStringList mapping = benchMapping();
 
     MySqlConnection admin(settings);

@@ -173,7 +173,13 @@ void TestMySqlExport::rows_data()
     const QList<qint64> all(EventColumnCount, 1);
     const QString text = QStringLiteral("title TEXT, notes TEXT");
     const Mapping title{{Summary, "1:title (text)"}};
-    const Rows titles{{"Meeting"}, {"Call"}, {"Note"}, {"Short"}, {"Long"}};
+    // Each summary with `value` beside it.
+    const auto titlesWith = [](const QString &value) {
+        Rows rows;
+        for (const char *title : {"Meeting", "Call", "Note", "Short", "Long"})
+            rows.append({title, value});
+        return rows;
+    };
 
     QTest::newRow("no mapped column")
         << all << "," << Mapping{} << text << unsuccessful << QStringList{"title"} << Rows{};
@@ -185,12 +191,7 @@ void TestMySqlExport::rows_data()
         << Mapping{{MatchHoursUnit, "2:notes (text):h"}, {MatchExtraField1, "-1:notes:D:x:7"}}
         << text << unsuccessful << QStringList{"notes"} << Rows{};
     QTest::newRow("one column") << all << "," << title << text << successful
-                                << QStringList{"title", "notes"}
-                                << Rows{{"Meeting", "\\N"},
-                                        {"Call", "\\N"},
-                                        {"Note", "\\N"},
-                                        {"Short", "\\N"},
-                                        {"Long", "\\N"}};
+                                << QStringList{"title", "notes"} << titlesWith("\\N");
     QTest::newRow("two event columns joined with \" | \"")
         << all << ","
         << Mapping{{Summary, "2:notes (text)"},
@@ -223,19 +224,13 @@ void TestMySqlExport::rows_data()
                    {MatchExtraField1, "1:notes (text):Tag:static::"},
                    {MatchExtraField2, "1:notes (text):Tag:static"},
                    {MatchExtraField3, "0::Tag:static:99"}}
-        << text << successful << QStringList{"title", "notes"}
-        << Rows{{"Meeting", "\\N"},
-                {"Call", "\\N"},
-                {"Note", "\\N"},
-                {"Short", "\\N"},
-                {"Long", "\\N"}};
+        << text << successful << QStringList{"title", "notes"} << titlesWith("\\N");
     QTest::newRow("a later extra field wins")
         << all << ","
         << Mapping{{Summary, "1:title (text)"},
                    {MatchExtraField1, "1:notes (text):A:x:first"},
                    {MatchExtraField3, "1:notes (text):C:x:last"}}
-        << text << successful << QStringList{"notes"}
-        << Rows{{"last"}, {"last"}, {"last"}, {"last"}, {"last"}};
+        << text << successful << QStringList{"notes"} << Rows(5, QStringList{"last"});
 
     const QString numbers = QStringLiteral("hours DECIMAL(10,2), whole INT, ends DATETIME");
     const Mapping hours{{Hours, "1:hours (decimal(10,2))"}, {EndAt, "3:ends (datetime)"}};
