@@ -44,6 +44,9 @@ void LockLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const int grownX = rect.width() - m_designSize.width();
     const int grownY = rect.height() - m_designSize.height();
+    QPoint origin = rect.topLeft();
+    if (m_windowOrigin)
+        origin -= parentWidget()->mapTo(parentWidget()->window(), QPoint());
     for (const Placed &placed : std::as_const(m_items)) {
         QRect r = placed.design;
         if (placed.locks & Right) {
@@ -58,6 +61,6 @@ void LockLayout::setGeometry(const QRect &rect)
             else
                 r.moveTop(r.top() + grownY);
         }
-        placed.item->setGeometry(r.translated(rect.topLeft()));
+        placed.item->setGeometry(r.translated(origin));
     }
 }

@@ -21,6 +21,10 @@ public:
     LockLayout(QWidget *container, QSize designSize);
     ~LockLayout() override;
 
+    // Takes design positions as the window's, not the container's: for the
+    // controls on a tab panel's page, whose place in the window the style decides.
+    void setWindowOrigin(bool windowOrigin) { m_windowOrigin = windowOrigin; }
+
     void add(QWidget *widget, QRect design, int locks = Left | Top);
 
     void addItem(QLayoutItem *item) override;
@@ -39,5 +43,6 @@ private:
         int locks;
     };
     QSize m_designSize;
+    bool m_windowOrigin = false;
     QList<Placed> m_items;
 };
