@@ -17,8 +17,9 @@
 
 #include <QFileOpenEvent>
 
-App::App(int &argc, char **argv)
-    : QApplication(argc, argv), m_settings(SettingsFile::defaultPath(), m_credentials)
+App::App(int &argc, char **argv, CredentialStore credentials)
+    : QApplication(argc, argv), m_credentials(std::move(credentials)),
+      m_settings(SettingsFile::defaultPath(), m_credentials)
 {
     setApplicationName(QStringLiteral("Orvanel"));
     setApplicationVersion(QString::fromLatin1(Version::full));

@@ -18,7 +18,8 @@ class App : public QApplication, public AppContext
     Q_OBJECT
 
 public:
-    App(int &argc, char **argv);
+    // `credentials` holds the MySQL password; tests give one of their own.
+    App(int &argc, char **argv, CredentialStore credentials = CredentialStore());
 
     // The application object, with what only start-up and the desktop use.
     static App &instance();

@@ -1,8 +1,10 @@
 #include "MySqlConnection.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <mysql.h>
 
 namespace {
 
@@ -36,8 +38,21 @@ MySqlConnection::MySqlConnection(const MySqlSettings &settings, int timeoutSecon
     m_database.setDatabaseName(settings.database);
     m_database.setConnectOptions(
         QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeoutSeconds));
-    if (!m_database.open())
+    if (!m_database.open()) {
         m_error = errorMessage(m_database.lastError());
+        return;
+    }
+    // Qt's driver lets one text carry several statements, so that a user's
+    // select could bring others along; every step runs one at a time.
+    const QVariant handle = m_database.driver()->handle();
+    MYSQL *mysql = qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL *>().name()) == 0
+                       ? *static_cast<MYSQL *const *>(handle.constData())
+                       : nullptr;
+    if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+        m_error = mysql ? QString::fromUtf8(mysql_error(mysql))
+                        : QStringLiteral("The MySQL client could not be set up.");
+        m_database.close();
+    }
 }
 
 MySqlConnection::~MySqlConnection()

@@ -5,6 +5,7 @@
 #include "DatesAndConnection.h"
 #include "LockLayout.h"
 #include "PopupMenu.h"
+#include "QueryTest.h"
 #include "SqlSelect.h"
 #include "TextArea.h"
 
@@ -296,6 +297,7 @@ void wPrefs::header_Open(QLabel *label)
 void wPrefs::Event_Open()
 {
     setgetMySQL(QStringLiteral("G"));
+    m_infoMySQLerror->setText(app().chkMySQL(true));
     setPopupMenus();
     m_prefCheckID->setChecked(usesImplicitDecimals(app().MySQLmatch));
 }
@@ -320,7 +322,24 @@ void wPrefs::btnPrefCancel_Action()
     reject();
 }
 
-void wPrefs::btnMySQLtest_Action() {}
+void wPrefs::btnMySQLtest_Action()
+{
+    // The typed connection settings hold only for the check; the mapping
+    // taken over with them stays.
+    AppContext &state = app();
+    const QStringList stored = state.MySQL;
+    const bool passwordKnown = state.passwordKnown;
+    setgetMySQL(QStringLiteral("S"));
+    const QString result = state.chkMySQL(true);
+    if (result.isEmpty()) {
+        m_infoMySQLerror->setText(QStringLiteral("Connection successful!"));
+        setPopupMenus();
+    } else {
+        m_infoMySQLerror->setText(result);
+    }
+    state.MySQL = stored;
+    state.passwordKnown = passwordKnown;
+}
 
 void wPrefs::setgetMySQL(const QString &mode)
 {
@@ -409,5 +428,5 @@ void wPrefs::prefExtraB_Action(int field)
 
 void wPrefs::execSQL(const QString &sql)
 {
-    Q_UNUSED(sql);
+    app().showMessage(tryQuery(app().mySql(), sql));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App.h"
+#include "CredentialStore.h"
 #include "FileTypes.h"
 
 #include <QApplication>
@@ -23,12 +24,22 @@ inline void whenModal(std::function<void(QWidget *)> act)
     });
 }
 
-// main() of a test that needs the application object, created as at start-up.
+// The credential store's service of this test process: tests running at the
+// same time, and the user's own program, never share a stored password.
+inline QString testCredentialService()
+{
+    return QStringLiteral("orvanel-test-%1").arg(QCoreApplication::applicationPid());
+}
+
+// main() of a test that needs the application object, created as at start-up
+// but with a password entry of its own, removed at the end.
 #define ORVANEL_APP_TEST_MAIN(TestObject)                                                          \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         FileTypes::_Initialize();                                                                  \
-        App application(argc, argv);                                                               \
+        App application(argc, argv, CredentialStore(testCredentialService()));                     \
         TestObject test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        const int failures = QTest::qExec(&test, argc, argv);                                      \
+        CredentialStore(testCredentialService()).writePassword(QString());                         \
+        return failures;                                                                           \
     }

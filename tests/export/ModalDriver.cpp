@@ -47,6 +47,8 @@ void ModalDriver::poll()
     } else if (auto *message = qobject_cast<wMessage *>(window)) {
         messages.append(message->StaticText1()->text());
         message->PushButton1()->click();
+    } else if (answerOther) {
+        answerOther(window);
     } else {
         QTest::qFail(qPrintable(QStringLiteral("unexpected modal window %1")
                                     .arg(QString::fromLatin1(window->metaObject()->className()))),

@@ -8,8 +8,8 @@ class QFileDialog;
 
 // Answers the modal windows that one action opens, in the order they come:
 // the save dialog (choosing `target`, or cancelling when it is empty), the
-// question whether to replace a file (yes), and the message window (OK,
-// keeping its text).
+// question whether to replace a file (yes), the message window (OK,
+// keeping its text), and any other window through `answerOther`.
 class ModalDriver : public QObject
 {
     Q_OBJECT
@@ -18,6 +18,8 @@ public:
     QString target;
     // Called with the save dialog before it is answered.
     std::function<void(QFileDialog *)> inspectSaveDialog;
+    // Answers any other modal window; without it such a window fails the test.
+    std::function<void(QWidget *)> answerOther;
 
     QStringList messages;
     int saveDialogs = 0;
