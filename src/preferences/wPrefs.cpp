@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -75,12 +76,18 @@ LockLayout *addPage(QTabWidget *panel, const QString &tab)
     return layout;
 }
 
-QFrame *separator(const char *name)
+// The two column headers of a mapping tab, the table column's on the right,
+// and the line under them.
+QFrame *addHeaders(LockLayout *page, QLabel *first, QRect firstDesign, QLabel *column,
+                   const char *lineName)
 {
-    auto *line = named(new QFrame, name);
+    page->add(first, firstDesign);
+    page->add(column, {298, 47, 133, 20});
+    auto *line = named(new QFrame, lineName);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     // The line keeps its design height; the frame would shrink it to its own.
     line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    page->add(line, {40, 68, 520, 8});
     return line;
 }
 
@@ -136,32 +143,38 @@ wPrefs::wPrefs()
 
     // The "MySQL Connection" tab.
     LockLayout *connection = addPage(m_tabPanel1, QStringLiteral("MySQL Connection"));
-    const auto connectionRow = [connection](QLabel *label, QLineEdit *field, int y, int width) {
-        connection->add(label, {52, y, 228, 20});
-        connection->add(field, {287, y, width, 22});
+    struct ConnectionRow
+    {
+        QLabel *wPrefs::*label;
+        const char *labelName;
+        const char *caption;
+        QLineEdit *wPrefs::*field;
+        const char *fieldName;
+        int width;
     };
-    m_label1 = rightLabel("Label1", QStringLiteral("Server (IP-address or Domain name)"));
-    m_prefMySQLserver = textField("prefMySQLserver");
+    const ConnectionRow connectionRows[] = {
+        {&wPrefs::m_label1, "Label1", "Server (IP-address or Domain name)",
+         &wPrefs::m_prefMySQLserver, "prefMySQLserver", 272},
+        {&wPrefs::m_label2, "Label2", "Port", &wPrefs::m_prefMySQLport, "prefMySQLport", 73},
+        {&wPrefs::m_label3, "Label3", "Username", &wPrefs::m_prefMySQLuser, "prefMySQLuser", 272},
+        {&wPrefs::m_label4, "Label4", "Password", &wPrefs::m_prefMySQLpass, "prefMySQLpass", 272},
+        {&wPrefs::m_label5, "Label5", "Existing database", &wPrefs::m_prefMySQLdb, "prefMySQLdb",
+         272},
+        {&wPrefs::m_label6, "Label6", "Existing table", &wPrefs::m_prefMySQLtable, "prefMySQLtable",
+         272},
+    };
+    for (int i = 0; i < int(std::size(connectionRows)); ++i) {
+        const int y = 75 + 27 * i;
+        this->*connectionRows[i].label =
+            rightLabel(connectionRows[i].labelName, QString::fromLatin1(connectionRows[i].caption));
+        connection->add(this->*connectionRows[i].label, {52, y, 228, 20});
+        this->*connectionRows[i].field = textField(connectionRows[i].fieldName);
+        connection->add(this->*connectionRows[i].field, {287, y, connectionRows[i].width, 22});
+    }
     m_prefMySQLserver->setText(QStringLiteral("127.0.0.1"));
-    connectionRow(m_label1, m_prefMySQLserver, 75, 272);
-    m_label2 = rightLabel("Label2", QStringLiteral("Port"));
-    m_prefMySQLport = textField("prefMySQLport");
     m_prefMySQLport->setText(QStringLiteral("3306"));
     m_prefMySQLport->setPlaceholderText(QStringLiteral("3306"));
-    connectionRow(m_label2, m_prefMySQLport, 102, 73);
-    m_label3 = rightLabel("Label3", QStringLiteral("Username"));
-    m_prefMySQLuser = textField("prefMySQLuser");
-    connectionRow(m_label3, m_prefMySQLuser, 129, 272);
-    m_label4 = rightLabel("Label4", QStringLiteral("Password"));
-    m_prefMySQLpass = textField("prefMySQLpass");
     m_prefMySQLpass->setEchoMode(QLineEdit::Password);
-    connectionRow(m_label4, m_prefMySQLpass, 156, 272);
-    m_label5 = rightLabel("Label5", QStringLiteral("Existing database"));
-    m_prefMySQLdb = textField("prefMySQLdb");
-    connectionRow(m_label5, m_prefMySQLdb, 183, 272);
-    m_label6 = rightLabel("Label6", QStringLiteral("Existing table"));
-    m_prefMySQLtable = textField("prefMySQLtable");
-    connectionRow(m_label6, m_prefMySQLtable, 210, 272);
     m_btnMySQLtest = pushButton("btnMySQLtest", QStringLiteral("Test connection"));
     connection->add(m_btnMySQLtest, {224, 252, 124, 20});
     connect(m_btnMySQLtest, &QPushButton::clicked, this, &wPrefs::btnMySQLtest_Action);
@@ -174,11 +187,8 @@ wPrefs::wPrefs()
     // The "Database Field Mapping" tab.
     LockLayout *mapping = addPage(m_tabPanel1, QStringLiteral("Database Field Mapping"));
     m_label7 = rightLabel("Label7", QStringLiteral("Orvanel Column"));
-    mapping->add(m_label7, {144, 47, 133, 20});
     m_label8 = label("Label8", QStringLiteral("MySQL Column"));
-    mapping->add(m_label8, {298, 47, 133, 20});
-    m_separator1 = separator("Separator1");
-    mapping->add(m_separator1, {40, 68, 520, 8});
+    m_separator1 = addHeaders(mapping, m_label7, {144, 47, 133, 20}, m_label8, "Separator1");
     struct MappingRow
     {
         const char *label;
@@ -221,11 +231,8 @@ wPrefs::wPrefs()
     // The "Extra Database Fields" tab.
     LockLayout *extra = addPage(m_tabPanel1, QStringLiteral("Extra Database Fields"));
     m_label22 = label("Label22", QStringLiteral("Orvanel Field Description"));
-    extra->add(m_label22, {40, 47, 246, 20});
     m_label21 = label("Label21", QStringLiteral("MySQL Column"));
-    extra->add(m_label21, {298, 47, 133, 20});
-    m_separator2 = separator("Separator2");
-    extra->add(m_separator2, {40, 68, 520, 8});
+    m_separator2 = addHeaders(extra, m_label22, {40, 47, 246, 20}, m_label21, "Separator2");
     const char *const extraNames[ExtraFieldCount][5] = {
         {"prefExtraF1", "prefExtraPopup1", "Label23", "prefExtraData1", "prefExtraB1"},
         {"prefExtraF2", "prefExtraPopup2", "Label24", "prefExtraData2", "prefExtraB2"},

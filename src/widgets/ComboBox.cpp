@@ -1,6 +1,7 @@
 #include "ComboBox.h"
 
 #include <QLineEdit>
+#include <limits>
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 {

@@ -3,6 +3,7 @@
 #include "MySqlIdentifier.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,6 +23,13 @@ std::optional<Server> server()
         server.database.isEmpty())
         return std::nullopt;
     return server;
+}
+
+QStringList stepConnections()
+{
+    QStringList open = QSqlDatabase::connectionNames();
+    open.removeIf([](const QString &name) { return name.startsWith(u"test-admin-"); });
+    return open;
 }
 
 } // namespace TestMySql

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -25,6 +26,10 @@ struct Server
 
 // Empty when the variables are not set: callers QSKIP then.
 std::optional<Server> server();
+
+// The database connections still open, apart from TestDatabase's own: empty
+// once every step has closed and removed its connection.
+QStringList stepConnections();
 
 } // namespace TestMySql
 

@@ -3,7 +3,6 @@
 #include "MySqlIdentifier.h"
 #include "TestMySql.h"
 
-#include <QSqlDatabase>
 #include <QTcpServer>
 #include <QTest>
 
@@ -52,9 +51,7 @@ private Q_SLOTS:
 void TestMySqlCheck::cleanup()
 {
     // Every step removed its connection, on failure paths too.
-    QStringList left = QSqlDatabase::connectionNames();
-    left.removeIf([](const QString &name) { return name.startsWith(u"test-admin-"); });
-    QCOMPARE(left, QStringList());
+    QCOMPARE(TestMySql::stepConnections(), QStringList());
 }
 
 void TestMySqlCheck::quoting_data()

@@ -141,55 +141,47 @@ void TestMappingForm::mapping_data()
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("written");
 
-    const QStringList start = startValues();
-    QStringList written = start;
-    for (int i : MappingForm::columnEntries)
-        written[i] = QStringLiteral("0:");
-    written[MatchHoursUnit] = QStringLiteral("0::");
-    written[MatchImplicitDecimals] = QStringLiteral("0");
-    QTest::newRow("start values") << start << written;
-
+    // Each row: entries changed from the start values, and how the written
+    // entries differ from the stored ones.
+    using Changes = QList<std::pair<int, QString>>;
+    const auto row = [](const char *name, const Changes &stored, const Changes &written) {
+        QStringList entries = startValues();
+        for (const auto &[index, text] : stored)
+            entries[index] = text;
+        QStringList rewritten = entries;
+        for (const auto &[index, text] : written)
+            rewritten[index] = text;
+        QTest::newRow(name) << entries << rewritten;
+    };
+    row("start values", {}, {{MatchHoursUnit, "0::"}, {MatchImplicitDecimals, "0"}});
     // Entries without a control keep whatever they hold.
-    QStringList stored = start;
+    Changes uncontrolled;
     for (int i : {1, 3, 12, 13, 18, 19, 20})
-        stored[i] = QStringLiteral("7:kept (int):%1").arg(i);
-    stored[5] = QStringLiteral("2:title (varchar(80))");
-    stored[7] = QStringLiteral("-1:notes");
-    stored[MatchHoursUnit] = QStringLiteral("1:id2 (int(11)):Hrs");
-    stored[MatchImplicitDecimals] = QStringLiteral("1.0");
-    stored[MatchExtraField1] = QStringLiteral("-1:project:  Project  :select id, name as text "
-                                              "from p\n:12::");
-    stored[MatchExtraField2] = QStringLiteral("0::Time:select date_format(d, '%H\\:%i') as id, "
-                                              "x as text from t::");
-    stored[MatchExtraField3] = QStringLiteral("9:gone (int):Static:a value::");
-    written = stored;
-    for (int i : {0, 2, 4, 6, 8, 9, 10})
-        written[i] = QStringLiteral("0:");
-    written[MatchImplicitDecimals] = QStringLiteral("1");
-    written[MatchExtraField1] = QStringLiteral("-1:project:Project:select id, name as text from p");
-    written[MatchExtraField2] =
-        QStringLiteral("0::Time:select date_format(d, '%H\\:%i') as id, x as text from t");
-    written[MatchExtraField3] = QStringLiteral("9:gone (int):Static:a value");
-    QTest::newRow("every kind of entry") << stored << written;
-
-    stored = start;
-    stored[MatchHoursUnit] = QStringLiteral("2:title (varchar(80)):");
-    stored[MatchImplicitDecimals] = QStringLiteral("2");
-    written = stored;
-    for (int i : MappingForm::columnEntries)
-        written[i] = QStringLiteral("0:");
-    written[MatchImplicitDecimals] = QStringLiteral("0");
-    QTest::newRow("empty unit, implicit decimals other than 1") << stored << written;
-
-    stored = start;
-    stored[MatchHoursUnit] = QStringLiteral("0::h\\:m");
-    stored[MatchExtraField1] = QStringLiteral("0:");
-    written = stored;
-    for (int i : MappingForm::columnEntries)
-        written[i] = QStringLiteral("0:");
-    written[MatchImplicitDecimals] = QStringLiteral("0");
-    written[MatchExtraField1] = QStringLiteral("0:::");
-    QTest::newRow("unit with a colon, short extra field") << stored << written;
+        uncontrolled.append({i, QStringLiteral("7:kept (int):%1").arg(i)});
+    row("every kind of entry",
+        uncontrolled +
+            Changes{
+                {5, "2:title (varchar(80))"},
+                {7, "-1:notes"},
+                {MatchHoursUnit, "1:id2 (int(11)):Hrs"},
+                {MatchImplicitDecimals, "1.0"},
+                {MatchExtraField1, "-1:project:  Project  :select id, name as text from p\n:12::"},
+                {MatchExtraField2,
+                 "0::Time:select date_format(d, '%H\\:%i') as id, x as text from t::"},
+                {MatchExtraField3, "9:gone (int):Static:a value::"},
+            },
+        {
+            {MatchImplicitDecimals, "1"},
+            {MatchExtraField1, "-1:project:Project:select id, name as text from p"},
+            {MatchExtraField2, "0::Time:select date_format(d, '%H\\:%i') as id, x as text from t"},
+            {MatchExtraField3, "9:gone (int):Static:a value"},
+        });
+    row("empty unit, implicit decimals other than 1",
+        {{MatchHoursUnit, "2:title (varchar(80)):"}, {MatchImplicitDecimals, "2"}},
+        {{MatchImplicitDecimals, "0"}});
+    row("unit with a colon, short extra field",
+        {{MatchHoursUnit, "0::h\\:m"}, {MatchExtraField1, "0:"}},
+        {{MatchImplicitDecimals, "0"}, {MatchExtraField1, "0:::"}});
 }
 
 void TestMappingForm::mapping()

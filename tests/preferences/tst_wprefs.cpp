@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTcpServer>
 
 using namespace PrefsDriver;
@@ -697,9 +696,7 @@ void TestPrefs::query()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.constFirst().startsWith(message), qPrintable(messages.constFirst()));
     QCOMPARE(m_db->rows(QStringLiteral("select count(*) from `ev ``t-1`")).value(0).value(0), 3);
-    QStringList left = QSqlDatabase::connectionNames();
-    left.removeIf([](const QString &name) { return name.startsWith(u"test-admin-"); });
-    QCOMPARE(left, QStringList());
+    QCOMPARE(TestMySql::stepConnections(), QStringList());
 }
 
 void TestPrefs::textChangedAfterLeaving_data()

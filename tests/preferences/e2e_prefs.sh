@@ -1,0 +1,146 @@
+#!/bin/sh
+# End to end: the real program under Xvfb, with a private session bus, an
+# unlocked keyring and the test MariaDB. "Preferences..." opens the window; the
+# connection is typed, "Test connection" reads the table's columns, "Summary"
+# is mapped to the first of them, and "OK" saves; "Export to MySQL" then puts
+# the listed events into the table. Skips (77) without the tools or the server.
+set -u
+program=$1
+for tool in xvfb-run xdotool dbus-daemon xauth gnome-keyring-daemon mariadb; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+if [ -z "${ORVANEL_TEST_MYSQL_PORT:-}" ]; then
+    echo "SKIP: ORVANEL_TEST_MYSQL_PORT and its fellows are not set: run it through scripts/test.sh"
+    exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e-prefs.XXXXXX")
+database="${ORVANEL_TEST_MYSQL_DATABASE}_e2e_$$"
+sql() {
+    mariadb --no-defaults -h "$ORVANEL_TEST_MYSQL_HOST" -P "$ORVANEL_TEST_MYSQL_PORT" \
+        -u "$ORVANEL_TEST_MYSQL_USER" -p"$ORVANEL_TEST_MYSQL_PASSWORD" -N -B -e "$1"
+}
+trap 'sql "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1; rm -rf "$work"' EXIT
+sql "CREATE DATABASE \`$database\`;
+     CREATE TABLE \`$database\`.\`e2e events\` (id INT AUTO_INCREMENT PRIMARY KEY,
+         summary VARCHAR(200), notes TEXT)" || { echo "FAIL: the test table"; exit 1; }
+
+today=$(date +%Y%m%d)
+{
+    printf 'BEGIN:VCALENDAR\n'
+    for summary in "Planning: it's \"done\"" "Review \`code\`"; do
+        printf 'BEGIN:VEVENT\nDTSTART:%sT090000\nDTEND:%sT100000\nSUMMARY:%s\nEND:VEVENT\n' \
+            "$today" "$today" "$summary"
+    done
+    printf 'END:VCALENDAR\n'
+} >"$work/work.ics"
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+program=$1 work=$2 database=$3
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+bus_pid=$(dbus-daemon --session --fork --print-pid=1 --address="unix:path=$work/bus" | head -n 1)
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+printf '%s' "e2e" | XDG_RUNTIME_DIR="$work/runtime" \
+    gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
+keyring_pid=$!
+app_pid=""
+stop() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    kill "$keyring_pid" "$bus_pid" 2>/dev/null
+}
+trap stop EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+i=0
+until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+        grep -q "boolean true"; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "the keyring did not start"
+    sleep 0.05
+done
+
+# The window whose title is exactly $1, waited for up to 20 seconds.
+window_titled() {
+    i=0
+    while [ $i -lt 200 ]; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+keys() { xdotool windowfocus --sync "$1" && shift && xdotool key --delay 30 "$@"; }
+typed() { xdotool windowfocus --sync "$1" && xdotool type --delay 20 "$2"; }
+# Waits until the window $1 has gone.
+gone() {
+    i=0
+    while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+        i=$((i + 1))
+        [ $i -gt 200 ] && return 1
+        sleep 0.1
+    done
+}
+
+"$program" "$work/work.ics" >"$work/program.log" 2>&1 &
+app_pid=$!
+main=$(window_titled 'work\.ics') || { cat "$work/program.log"; fail "no main window"; }
+
+keys "$main" ctrl+comma
+prefs=$(window_titled Preferences) || fail "Preferences... opened no window"
+echo "Preferences... opened the window"
+# The focus starts on "OK"; the tab bar follows it.
+keys "$prefs" Tab Right Tab
+typed "$prefs" "$ORVANEL_TEST_MYSQL_HOST"
+keys "$prefs" Tab
+typed "$prefs" "$ORVANEL_TEST_MYSQL_PORT"
+keys "$prefs" Tab
+typed "$prefs" "$ORVANEL_TEST_MYSQL_USER"
+keys "$prefs" Tab
+typed "$prefs" "$ORVANEL_TEST_MYSQL_PASSWORD"
+keys "$prefs" Tab
+typed "$prefs" "$database"
+keys "$prefs" Tab
+typed "$prefs" "e2e events"
+# "Test connection", then on to the mapping tab's "Summary" chooser.
+keys "$prefs" Tab space
+keys "$prefs" Tab Tab Tab Right Tab Tab Tab Tab Down Return
+gone Preferences || fail "OK did not close the preferences"
+echo "the connection was tested, Summary mapped and OK pressed"
+
+# "Export to MySQL", at its place in the main window under the menu bar.
+height=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+xdotool mousemove --window "$main" 780 $((height - 561 + 517)) click 1
+message=$(window_titled Orvanel) || fail "Export to MySQL showed no message"
+keys "$message" Return
+gone Orvanel || fail "the message did not close"
+
+keys "$main" ctrl+q
+i=0
+while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
+wait "$app_pid"
+app_pid=""
+echo "the program quit"
+INSIDE
+
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" \
+    "$database" || exit 1
+
+rows=$(sql "SELECT summary, COALESCE(notes, 'NULL') FROM \`$database\`.\`e2e events\` ORDER BY id")
+quote="'"
+expected=$(printf 'Planning: it%ss "done"\tNULL\nReview `code`\tNULL' "$quote")
+if [ "$rows" != "$expected" ]; then
+    echo "FAIL: the table holds:"
+    echo "$rows"
+    exit 1
+fi
+echo "Export to MySQL put both events into the table"
+settings="$HOME/.config/orvanel-prefs.ini"
+line=$(sed -n '/^\[mysql\]$/{n;n;n;n;p}' "$settings")
+[ -z "$line" ] || { echo "FAIL: the settings file holds a password line"; exit 1; }
+echo "the settings file holds no password"
