@@ -635,6 +635,8 @@ void TestPrefs::selectTest()
         QCOMPARE(w->prefExtraData2()->toPlainText(), left);
         QCOMPARE(!test->isHidden(), shown);
         QCOMPARE(test->isEnabled(), shown);
+        if (shown)
+            QTRY_COMPARE(QRect(test->mapTo(w, QPoint()), test->size()), QRect(206, 243, 80, 20));
         // The other fields' buttons follow their own areas.
         QVERIFY(w->prefExtraB1()->isHidden());
         w->btnPrefCancel()->click();
