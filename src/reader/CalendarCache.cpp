@@ -34,18 +34,34 @@ private:
     int m_fd;
 };
 
+QString notRegular(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) ? qt_error_string(EISDIR) : QStringLiteral("Not a regular file");
+}
+
 } // namespace
+
+bool CalendarCache::unreadable(const QString &fullPath, const QString &reason)
+{
+    if (fullPath == m_filesv)
+        return true;
+    m_failure = reason;
+    return false;
+}
 
 bool CalendarCache::load(const QString &path)
 {
+    m_failure.clear();
     if (path.isEmpty())
         return false;
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     const QByteArray nativePath = QFile::encodeName(fullPath);
 
     struct stat status;
-    if (::stat(nativePath.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
+    if (::stat(nativePath.constData(), &status) != 0)
+        return unreadable(fullPath, qt_error_string(errno));
+    if (!S_ISREG(status.st_mode))
+        return unreadable(fullPath, notRegular(status));
     if (fullPath == m_filesv && status.st_size == m_size &&
         modifiedNanoseconds(status) == m_modified)
         return true;
@@ -53,8 +69,10 @@ bool CalendarCache::load(const QString &path)
     // Non-blocking, so that a FIFO put in the file's place meanwhile cannot
     // hold the open; only a regular file is read.
     const FileDescriptor file(::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
+        return unreadable(fullPath, qt_error_string(errno));
+    if (!S_ISREG(status.st_mode))
+        return unreadable(fullPath, notRegular(status));
 
     KeptLinesReader reader(qsizetype(status.st_size));
     const std::unique_ptr<char[]> chunk(new char[chunkSize]);
@@ -65,7 +83,7 @@ bool CalendarCache::load(const QString &path)
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return unreadable(fullPath, qt_error_string(errno));
         }
         reader.append(QByteArrayView(chunk.get(), count));
     }

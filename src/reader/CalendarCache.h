@@ -11,9 +11,14 @@ class CalendarCache
 {
 public:
     // Makes the kept lines those of `path`. The file is read only when its
-    // path, size or modification time differ from those of the lines kept;
-    // a file that cannot be read leaves the cache as it was and gives false.
+    // path, size or modification time differ from those of the lines kept.
+    // A file that cannot be read leaves the cache as it was: when the lines
+    // kept are of the same path they stand for it (it may have been deleted
+    // since it was listed) and the result is true, otherwise false.
     bool load(const QString &path);
+    // Why the last load() gave false, as the system tells it ("No such file
+    // or directory"); empty after a load that gave true.
+    const QString &failure() const { return m_failure; }
 
     const QString &filesv() const { return m_filesv; }
     qsizetype lineCount() const { return m_lines.count(); }
@@ -21,7 +26,11 @@ public:
     const KeptLines &lines() const { return m_lines; }
 
 private:
+    // Ends a load of `fullPath` that could not read it.
+    bool unreadable(const QString &fullPath, const QString &reason);
+
     QString m_filesv;
+    QString m_failure;
     KeptLines m_lines;
     qint64 m_size = -1;
     qint64 m_modified = 0; // nanoseconds since the epoch

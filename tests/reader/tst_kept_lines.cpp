@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void cacheHoldsOneFile();
     void unreadableLeavesCache_data();
     void unreadableLeavesCache();
+    void keptWhileUnreadable_data();
+    void keptWhileUnreadable();
     void emptyFile();
     void hugeLine();
     void binaryData();
@@ -198,18 +201,27 @@ void TestKeptLines::cacheHoldsOneFile()
 void TestKeptLines::unreadableLeavesCache_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("link to a FIFO") << "link";
-    QTest::newRow("device") << "device";
-    QTest::newRow("read error") << "read error";
-    QTest::newRow("no path") << "empty";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("directory") << "directory"
+                               << "Is a directory";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Not a regular file";
+    QTest::newRow("link to a FIFO") << "link"
+                                    << "Not a regular file";
+    QTest::newRow("device") << "device"
+                            << "Not a regular file";
+    QTest::newRow("read error") << "read error"
+                                << "Input/output error";
+    QTest::newRow("no path") << "empty"
+                             << "";
 }
 
 void TestKeptLines::unreadableLeavesCache()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.ics"));
     TestSupport::writeFile(good, "X:kept\r\n");
@@ -234,8 +246,59 @@ void TestKeptLines::unreadableLeavesCache()
     QVERIFY(cache.load(good));
     // A FIFO without a writer would block an ordinary open for ever.
     QVERIFY(!cache.load(bad));
+    QCOMPARE(cache.failure(), reason);
     QCOMPARE(cache.filesv(), good);
     QCOMPARE(linesOf(cache), QByteArrayList{"X:kept"});
+    QVERIFY(cache.load(good));
+    QCOMPARE(cache.failure(), QString());
+}
+
+void TestKeptLines::keptWhileUnreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("a directory in its place") << "directory";
+    QTest::newRow("a FIFO in its place") << "fifo";
+    QTest::newRow("no read permission") << "locked";
+}
+
+void TestKeptLines::keptWhileUnreadable()
+{
+    // The kept lines stand for their path while the file cannot be read;
+    // once it can, a changed file is read again.
+    QFETCH(QString, kind);
+    if (kind == u"locked" && geteuid() == 0)
+        QSKIP("root reads a file without read permission");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("work.ics"));
+    TestSupport::writeFile(path, "X:listed\r\n");
+    CalendarCache cache;
+    QVERIFY(cache.load(path));
+
+    if (kind == u"locked") {
+        TestSupport::writeFile(path, "X:changed meanwhile\r\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else {
+        QVERIFY(QFile::remove(path));
+        if (kind == u"directory")
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("work.ics")));
+        else if (kind == u"fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    QVERIFY(cache.load(path));
+    QCOMPARE(cache.failure(), QString());
+    QCOMPARE(cache.filesv(), path);
+    QCOMPARE(linesOf(cache), QByteArrayList{"X:listed"});
+
+    if (kind == u"locked") {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    } else {
+        QFile::remove(path);
+        QDir(dir.path()).rmdir(QStringLiteral("work.ics"));
+    }
+    TestSupport::writeFile(path, "X:readable again\r\n");
+    QVERIFY(cache.load(path));
+    QCOMPARE(linesOf(cache), QByteArrayList{"X:readable again"});
 }
 
 void TestKeptLines::emptyFile()
