@@ -110,13 +110,13 @@ void App::GetFile()
         return;
     file = dialog.selectedFiles().constFirst();
     Window1::instance()->clearList();
-    ProcessFile();
+    listArrivedFile();
 }
 
 void App::Event_OpenDocument(const QString &document)
 {
     file = document;
-    ProcessFile();
+    listArrivedFile();
 }
 
 bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventClass,
@@ -131,7 +131,7 @@ bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventCl
         return true;
     file = documents->value(0);
     Window1::instance()->clearList();
-    ProcessFile();
+    listArrivedFile();
     return true;
 }
 
@@ -191,9 +191,9 @@ void App::showMessage(const QString &text)
     window->exec();
 }
 
-void App::ProcessFile()
+QString App::ProcessFile()
 {
-    processFile(*this, calendar, *Window1::instance());
+    return processFile(*this, calendar, *Window1::instance());
 }
 
 void App::setDateRange()

@@ -42,7 +42,7 @@ public:
     // The open dialog's route of a file.
     void GetFile();
 
-    void ProcessFile() override;
+    QString ProcessFile() override;
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
     QString chkMySQL(bool getColumns) override;

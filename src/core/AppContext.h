@@ -9,8 +9,13 @@
 class AppContext : public AppState
 {
 public:
-    // Rebuilds the main window's list from `file` and the state.
-    virtual void ProcessFile() = 0;
+    // Rebuilds the main window's list from `file` and the state. Returns why
+    // `file` could not be read (the list then shows its headings only); empty
+    // when it was listed or there is none. A rebuild tells the user nothing.
+    virtual QString ProcessFile() = 0;
+    // Lists `file`, which has just arrived, and tells the user when it
+    // cannot be read.
+    void listArrivedFile();
     // The default period into dateFrom and dateTo, shown in the main window.
     virtual void setDateRange() = 0;
     // "R" reads the settings file into the shared state, "S" rewrites it.

@@ -7,10 +7,12 @@
 #include "MainWindowView.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
 
-void processFile(const AppState &state, CalendarCache &cache, MainWindowView &window)
+QString processFile(const AppState &state, CalendarCache &cache, MainWindowView &window)
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const auto arrow = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -23,6 +25,10 @@ void processFile(const AppState &state, CalendarCache &cache, MainWindowView &wi
     window.showList(std::move(list), int(state.sortCol));
     if (listed)
         window.showTitle(title);
+    if (listed || state.file.isEmpty())
+        return {};
+    return QStringLiteral("The calendar file %1 could not be opened: %2")
+        .arg(QDir::toNativeSeparators(QFileInfo(state.file).absoluteFilePath()), cache.failure());
 }
 
 void setDateRange(AppState &state, const Date &now, MainWindowView &window)

@@ -234,7 +234,7 @@ void Window1::Event_DropObject(const QMimeData *object)
     if (files.isEmpty())
         return;
     app().file = files.constFirst();
-    app().ProcessFile();
+    app().listArrivedFile();
 }
 
 void Window1::dragEnterEvent(QDragEnterEvent *event)

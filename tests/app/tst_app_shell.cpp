@@ -5,13 +5,20 @@
 #include "SettingsFile.h"
 #include "TestSupport.h"
 #include "Window1.h"
+#include "wMessage.h"
 #include "wPrefs.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileOpenEvent>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <unistd.h>
 
 // The application object: start-up without a settings file, the routes by
 // which a file arrives, the menu commands and the settings written at quit.
@@ -24,6 +31,9 @@ private Q_SLOTS:
     void openDialog_data();
     void openDialog();
     void openDocument();
+    void unreadableCalendarIsTold_data();
+    void unreadableCalendarIsTold();
+    void deletedCalendarStaysListed();
     void appleEvents_data();
     void appleEvents();
     void requestsAfterTheStart();
@@ -72,6 +82,29 @@ void answerOpenDialog(const QString &file)
             static_cast<QDialog *>(dialog)->accept();
         }
     });
+}
+
+// Runs `act`, answering every message window that it shows with "OK";
+// returns their texts.
+QStringList messagesDuring(const std::function<void()> &act)
+{
+    QStringList texts;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&texts] {
+        if (auto *message = qobject_cast<wMessage *>(QApplication::activeModalWidget())) {
+            texts << message->StaticText1()->text();
+            message->PushButton1()->click();
+        }
+    });
+    answer.start(0);
+    act();
+    return texts;
+}
+
+QString cannotOpen(const QString &path, const char *reason)
+{
+    return QStringLiteral("The calendar file %1 could not be opened: %2")
+        .arg(path, QString::fromUtf8(reason));
 }
 
 } // namespace
@@ -151,11 +184,122 @@ void TestAppShell::openDocument()
     App::instance().Event_OpenDocument(calendar("two.ics"));
     QCOMPARE(app().file, calendar("two.ics"));
     QCOMPARE(rows(), 2);
-    // A file that cannot be read is taken and lists nothing.
-    App::instance().Event_OpenDocument(calendar("missing.ics"));
-    QCOMPARE(app().file, calendar("missing.ics"));
+}
+
+void TestAppShell::unreadableCalendarIsTold_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    for (const char *route : {"open dialog", "open document", "Apple event", "drop"}) {
+        QTest::addRow("%s, deleted", route) << route << "deleted"
+                                            << "No such file or directory";
+        QTest::addRow("%s, a folder", route) << route << "folder"
+                                             << "Is a directory";
+        QTest::addRow("%s, its folder a file", route) << route << "under a file"
+                                                      << "Not a directory";
+        QTest::addRow("%s, no permission", route) << route << "locked"
+                                                  << "Permission denied";
+    }
+}
+
+void TestAppShell::unreadableCalendarIsTold()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == u"locked" && geteuid() == 0)
+        QSKIP("root reads a file without read permission");
+    // The calendar exists when it is chosen and becomes unreadable at once:
+    // for the open dialog, just after the choice.
+    QDir spoilt(QDir::home().filePath(QStringLiteral("spoilt")));
+    QVERIFY(spoilt.removeRecursively());
+    const QString file = spoilt.filePath(kind == u"under a file" ? QStringLiteral("sub/inner.ics")
+                                                                 : QStringLiteral("work.ics"));
+    TestSupport::writeFile(file, events(1));
+    const auto spoil = [&] {
+        if (kind == u"under a file") {
+            QVERIFY(QDir(spoilt.filePath(QStringLiteral("sub"))).removeRecursively());
+            TestSupport::writeFile(spoilt.filePath(QStringLiteral("sub")), "a file");
+        } else if (kind == u"locked") {
+            QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        } else {
+            QVERIFY(QFile::remove(file));
+            if (kind == u"folder")
+                QVERIFY(spoilt.mkdir(QStringLiteral("work.ics")));
+        }
+    };
+    App::instance().Event_OpenDocument(calendar("two.ics"));
+    QCOMPARE(rows(), 2);
+    Window1 *window = Window1::instance();
+
+    const QStringList told = messagesDuring([&] {
+        if (route == u"open dialog") {
+            whenModal([&](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                QVERIFY(dialog);
+                dialog->selectFile(file);
+                connect(dialog, &QDialog::accepted, spoil);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+            App::instance().GetFile();
+            return;
+        }
+        spoil();
+        if (route == u"open document") {
+            App::instance().Event_OpenDocument(file);
+        } else if (route == u"Apple event") {
+            AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
+            event.setDescListParam(QStringLiteral("----"), {file});
+            QVERIFY(
+                App::instance().Event_HandleAppleEvent(event, event.eventClass(), event.eventID()));
+        } else {
+            QMimeData object;
+            object.setUrls({QUrl::fromLocalFile(file)});
+            window->Event_DropObject(&object);
+        }
+    });
+    QCOMPARE(told, QStringList{cannotOpen(file, reason.toUtf8().constData())});
+    QCOMPARE(app().file, file);
+    // An empty list with the headings of the shown columns.
     QCOMPARE(rows(), 0);
-    QCOMPARE(Window1::instance()->windowTitle(), QStringLiteral("two.ics"));
+    QCOMPARE(window->Listbox1()->list()->columnCount(), EventColumnCount);
+    QCOMPARE(window->Listbox1()->list()->heading(0), QStringLiteral("Line No"));
+    QVERIFY(window->Listbox1()->horizontalHeader()->isVisible());
+    // A later rebuild tells nothing more.
+    QCOMPARE(messagesDuring([] { QVERIFY(!app().ProcessFile().isEmpty()); }), QStringList());
+}
+
+void TestAppShell::deletedCalendarStaysListed()
+{
+    const QString gone = calendar("gone.ics");
+    TestSupport::writeFile(gone, events(3));
+    App::instance().Event_OpenDocument(gone);
+    QCOMPARE(rows(), 3);
+    QVERIFY(QFile::remove(gone));
+
+    // A period change rebuilds the list from the kept lines.
+    const auto period = qScopeGuard([] { app().dateFrom = Date(1904, 1, 1); });
+    const QStringList told = messagesDuring([&] {
+        app().dateFrom = Date(2024, 1, 12);
+        QVERIFY(app().ProcessFile().isEmpty());
+        QCOMPARE(rows(), 2);
+        app().dateFrom = Date(1904, 1, 1);
+        QVERIFY(app().ProcessFile().isEmpty());
+        // Opened again by its path, it is still listed from the kept lines.
+        App::instance().Event_OpenDocument(gone);
+    });
+    QCOMPARE(told, QStringList());
+    QCOMPARE(rows(), 3);
+    QCOMPARE(Window1::instance()->windowTitle(), QStringLiteral("gone.ics"));
+
+    // Once another calendar has been read its lines are gone too: opened
+    // afresh, the missing file is told once and lists nothing.
+    App::instance().Event_OpenDocument(calendar("one.ics"));
+    QCOMPARE(messagesDuring([&] { App::instance().Event_OpenDocument(gone); }),
+             QStringList{cannotOpen(gone, "No such file or directory")});
+    QCOMPARE(rows(), 0);
 }
 
 void TestAppShell::appleEvents_data()
