@@ -110,6 +110,8 @@ void App::GetFile()
         return;
     file = dialog.selectedFiles().constFirst();
     Window1::instance()->clearList();
+    // Reading a large calendar takes a while: the dialog must not stay drawn.
+    dialog.clearAway();
     listArrivedFile();
 }
 

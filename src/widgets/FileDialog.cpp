@@ -1,5 +1,6 @@
 #include "FileDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -19,4 +20,12 @@ FileDialog::FileDialog(QWidget *parent, const QString &title)
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setWindowModality(Qt::WindowModal);
+}
+
+void FileDialog::clearAway()
+{
+    hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QWidget *below = parentWidget())
+        below->window()->repaint();
 }

@@ -9,4 +9,8 @@ class FileDialog : public QFileDialog
 {
 public:
     FileDialog(QWidget *parent, const QString &title);
+
+    // Hides the dialog and has the window below drawn again at once, so that
+    // the dialog is off the screen before long work starts.
+    void clearAway();
 };

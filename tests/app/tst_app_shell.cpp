@@ -30,6 +30,7 @@ private Q_SLOTS:
     void startsWithoutSettingsFile();
     void openDialog_data();
     void openDialog();
+    void openDialogIsGoneBeforeReading();
     void openDocument();
     void unreadableCalendarIsTold_data();
     void unreadableCalendarIsTold();
@@ -100,6 +101,26 @@ QStringList messagesDuring(const std::function<void()> &act)
     act();
     return texts;
 }
+
+// Calls `watch` with every event that reaches `target` while it lives.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject *target, std::function<void(QEvent *)> watch) : m_watch(std::move(watch))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_watch(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> m_watch;
+};
 
 QString cannotOpen(const QString &path, const char *reason)
 {
@@ -173,6 +194,37 @@ void TestAppShell::openDialog()
     QCOMPARE(TestAppShell::rows(), rows);
     if (!file.isEmpty())
         QCOMPARE(Window1::instance()->windowTitle(), QFileInfo(file).fileName());
+}
+
+void TestAppShell::openDialogIsGoneBeforeReading()
+{
+    // The window below the dialog is drawn again between the dialog's closing
+    // and the rows' arrival: the dialog does not stay on the screen while a
+    // large calendar is read.
+    App::instance().Event_OpenDocument(calendar("one.ics"));
+    Window1 *window = Window1::instance();
+    bool drawnWithoutDialog = false;
+    bool drawnBeforeRows = false;
+    const EventWatch paints(window->Label1(), [&](QEvent *event) {
+        if (event->type() == QEvent::Paint && !QApplication::activeModalWidget())
+            drawnWithoutDialog = true;
+    });
+    const EventListModel *model = window->Listbox1()->list();
+    const QMetaObject::Connection listed = connect(model, &QAbstractItemModel::modelReset, [&] {
+        if (model->rowCount() > 0)
+            drawnBeforeRows = drawnWithoutDialog;
+    });
+    whenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        drawnWithoutDialog = false;
+        dialog->selectFile(calendar("three.ics"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    App::instance().GetFile();
+    disconnect(listed);
+    QCOMPARE(rows(), 3);
+    QVERIFY(drawnBeforeRows);
 }
 
 void TestAppShell::openDocument()
