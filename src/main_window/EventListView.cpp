@@ -1,5 +1,7 @@
 #include "EventListView.h"
 
+#include "EventListHeader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -7,10 +9,14 @@
 
 EventListView::EventListView(QWidget *parent) : QTableView(parent), m_list(new EventListModel(this))
 {
+    setHorizontalHeader(new EventListHeader(this));
     setModel(m_list);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the window's next control; with many rows the
+    // rest of the window would be out of the keyboard's reach.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

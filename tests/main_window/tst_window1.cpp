@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "EventListHeader.h"
 #include "EventListView.h"
 #include "MenuBar1.h"
 #include "PopupMenu.h"
@@ -32,12 +33,16 @@ private Q_SLOTS:
     void locks_data();
     void locks();
     void focusOrder();
+    void tabLeavesTheList_data();
+    void tabLeavesTheList();
     void columnBoxes_data();
     void columnBoxes();
     void separator_data();
     void separator();
     void widthRule_data();
     void widthRule();
+    void headingsAreCutWithAMark_data();
+    void headingsAreCutWithAMark();
     void headingClickSorts();
     void sortedColumnAfterHidingColumns_data();
     void sortedColumnAfterHidingColumns();
@@ -257,6 +262,41 @@ void TestWindow1::focusOrder()
     QCOMPARE(chain, expected);
 }
 
+void TestWindow1::tabLeavesTheList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QWidget *>("next");
+
+    Window1 *w = Window1::instance();
+    QTest::newRow("Tab: the Line No box")
+        << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << static_cast<QWidget *>(w->cbLineNo());
+    QTest::newRow("Shift+Tab: the last control")
+        << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << static_cast<QWidget *>(w->PushButton3());
+    // Ctrl+Tab moves neither the focus nor the current cell.
+    QTest::newRow("Ctrl+Tab: stays")
+        << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
+        << static_cast<QWidget *>(w->Listbox1());
+}
+
+void TestWindow1::tabLeavesTheList()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QWidget *, next);
+    list(QStringLiteral("work.ics"), allShown);
+    QApplication::setActiveWindow(m_window);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    EventListView *list = m_window->Listbox1();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key(key), modifiers);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(list->currentIndex(), list->model()->index(0, 0));
+}
+
 void TestWindow1::columnBoxes_data()
 {
     QTest::addColumn<QCheckBox *>("box");
@@ -375,6 +415,59 @@ void TestWindow1::widthRule()
     QCOMPARE(widths, columnWidths);
     QCOMPARE(m_window->windowTitle(), file);
     QVERIFY(m_window->Listbox1()->isEnabled());
+}
+
+void TestWindow1::headingsAreCutWithAMark_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("Line No, sorted") << int(LineNo) << 56 << true << true;
+    QTest::newRow("Summary") << int(Summary) << 50 << false << true;
+    QTest::newRow("Summary, sorted") << int(Summary) << 50 << true << true;
+    QTest::newRow("Description, very narrow") << int(Description) << 24 << false << true;
+    QTest::newRow("Categories") << int(Categories) << 100 << false << false;
+    QTest::newRow("Attendees, sorted, wide") << int(Attendees) << 200 << true << false;
+}
+
+void TestWindow1::headingsAreCutWithAMark()
+{
+    QFETCH(int, column);
+    QFETCH(int, width);
+    QFETCH(bool, sorted);
+    QFETCH(bool, cut);
+    list(QStringLiteral("work.ics"), allShown);
+    EventListView *list = m_window->Listbox1();
+    auto *headings = qobject_cast<EventListHeader *>(list->horizontalHeader());
+    QVERIFY(headings);
+    list->setColumnWidth(column, width);
+    list->sortBy(sorted ? column : -1, Qt::AscendingOrder);
+    const QString heading = list->list()->heading(column);
+
+    // The start of the heading stays, the rest gives way to "…".
+    const QString shown = headings->shownHeading(column);
+    QCOMPARE(shown != heading, cut);
+    if (cut) {
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));
+        QVERIFY2(heading.startsWith(shown.chopped(1)), qPrintable(shown));
+    }
+
+    // Drawn from the left edge of its column, the sort arrow or not.
+    const QImage drawn = headings->grab().toImage();
+    const int left = headings->sectionViewportPosition(column);
+    int firstInk = -1;
+    for (int x = left; x < left + width && firstInk < 0; ++x) {
+        for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y) {
+            if (qGray(drawn.pixel(x, y)) < 100) {
+                firstInk = x - left;
+                break;
+            }
+        }
+    }
+    QVERIFY(firstInk >= 0);
+    QVERIFY2(firstInk <= 8, qPrintable(QString::number(firstInk)));
 }
 
 void TestWindow1::headingClickSorts()
