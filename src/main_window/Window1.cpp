@@ -6,6 +6,7 @@
 #include "LockLayout.h"
 #include "MenuBar1.h"
 #include "PopupMenu.h"
+#include "WindowWidth.h"
 #include "wCalendar.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -143,8 +145,23 @@ void Window1::showList(EventList list, int sortColumn)
     m_listbox1->setColumnWidths(widths);
     m_listbox1->setEnabled(true);
     m_listbox1->sortBy(sortColumn, Qt::AscendingOrder);
-    if (totalWidth > 711)
-        resize(totalWidth + 70, height());
+    fitWidth(totalWidth);
+}
+
+void Window1::fitWidth(int totalWidth)
+{
+    const QRect available = screen()->availableGeometry();
+    const int frameWidth = frameGeometry().width() - width();
+    const WindowWidth rule{width(), designSize.width(), available.width() - frameWidth,
+                           bool(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))};
+    const int wanted = rule.afterRebuild(totalWidth);
+    if (wanted == width())
+        return;
+    resize(wanted, height());
+    // A window widened past the screen's right edge moves back into view.
+    const int overhang = x() + frameWidth + wanted - (available.x() + available.width());
+    if (overhang > 0)
+        move(std::max(available.x(), x() - overhang), y());
 }
 
 void Window1::clearList()

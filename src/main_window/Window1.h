@@ -76,6 +76,8 @@ protected:
 
 private:
     QStringList droppedFiles(const QMimeData *object) const;
+    // Widens or narrows the window for columns that need `totalWidth` points.
+    void fitWidth(int totalWidth);
 
     EventListView *m_listbox1;
     QLabel *m_label1;

@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 
 // The main window: its design, the state it shows when it opens, and its
 // handlers as the user reaches them. The settings file read at the start has
@@ -376,26 +378,40 @@ void TestWindow1::widthRule_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QList<qint64>>("shown");
     QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("maximised");
     QTest::addColumn<int>("width");
     QTest::addColumn<QList<int>>("columnWidths");
 
+    // The screen is 1280 points wide; the window's frame takes 4 of them.
+    const int screenWide = 1276;
     const QList<qint64> texts =
         shownColumns({LineNo, Summary, Categories, Description, Location, Attendees, Hours});
     QTest::newRow("a long summary widens its column, narrower")
-        << "wide.ics" << texts << 1300 << 70 + 56 + 240 + 400 + 50 + 70
+        << "wide.ics" << texts << 1300 << false << 70 + 56 + 240 + 400 + 50 + 70
         << QList<int>{56, 240, 100, 100, 100, 100, 50};
     // "Wednesday, 10 January 2024": 26 characters of 8 points.
     QTest::newRow("long dates widen their columns, wider")
         << "work.ics"
         << shownColumns({FromDate, ToDate, Categories, Description, Location, Attendees}) << 873
-        << 70 + 208 + 208 + 400 + 70 << QList<int>{208, 208, 100, 100, 100, 100};
+        << false << 70 + 208 + 208 + 400 + 70 << QList<int>{208, 208, 100, 100, 100, 100};
+    QTest::newRow("every column: no wider than the screen")
+        << "wide.ics" << allShown << 873 << false << screenWide
+        << QList<int>{56, 208, 128, 208, 128, 240, 100, 100, 100, 100, 50};
     QTest::newRow("only Line No: width stays")
-        << "work.ics" << shownColumns({LineNo}) << 1000 << 1000 << QList<int>{56};
+        << "work.ics" << shownColumns({LineNo}) << 1000 << false << 1000 << QList<int>{56};
     QTest::newRow("no column: width stays")
-        << "work.ics" << QList<qint64>(EventColumnCount, 0) << 990 << 990 << QList<int>{};
+        << "work.ics" << QList<qint64>(EventColumnCount, 0) << 990 << false << 990 << QList<int>{};
     QTest::newRow("a calendar without events: default widths")
-        << "notes.txt" << allShown << 873 << 938
+        << "notes.txt" << allShown << 873 << false << 938
         << QList<int>{56, 72, 64, 56, 50, 50, 100, 100, 100, 100, 50};
+    QList<qint64> noDescription = allShown;
+    noDescription[Description] = 0;
+    QTest::newRow("without events and Description: no narrower than the design")
+        << "notes.txt" << noDescription << 760 << false << 873
+        << QList<int>{56, 72, 64, 56, 50, 50, 100, 100, 100, 50};
+    QTest::newRow("maximised: stays maximised")
+        << "wide.ics" << allShown << 873 << true << screenWide
+        << QList<int>{56, 208, 128, 208, 128, 240, 100, 100, 100, 100, 50};
 }
 
 void TestWindow1::widthRule()
@@ -403,18 +419,36 @@ void TestWindow1::widthRule()
     QFETCH(QString, file);
     QFETCH(QList<qint64>, shown);
     QFETCH(int, before);
+    QFETCH(bool, maximised);
     QFETCH(int, width);
     QFETCH(QList<int>, columnWidths);
-    m_window->resize(before, m_window->height());
-    QTRY_COMPARE(m_window->width(), before);
+    const auto normal = qScopeGuard([this] { m_window->showNormal(); });
+    // Placed to the right, so that widening would push it past the screen's edge.
+    m_window->move(400, 0);
+    if (maximised)
+        m_window->showMaximized();
+    else
+        m_window->resize(before, m_window->height());
+    QTRY_COMPARE(m_window->width(), maximised ? width : before);
     list(file, shown);
     QTRY_COMPARE(m_window->width(), width);
+    QCOMPARE(m_window->isMaximized(), maximised);
     QList<int> widths;
     for (int c = 0; c < m_window->Listbox1()->list()->columnCount(); ++c)
         widths << m_window->Listbox1()->columnWidth(c);
     QCOMPARE(widths, columnWidths);
     QCOMPARE(m_window->windowTitle(), file);
     QVERIFY(m_window->Listbox1()->isEnabled());
+    // A window that the rebuild resized stands wholly on the screen.
+    if (width != before) {
+        const QRect screen = m_window->screen()->availableGeometry();
+        QVERIFY2(screen.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                .arg(m_window->frameGeometry().x())
+                                .arg(m_window->frameGeometry().y())
+                                .arg(m_window->frameGeometry().width())
+                                .arg(m_window->frameGeometry().height())));
+    }
 }
 
 void TestWindow1::headingsAreCutWithAMark_data()
