@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The message window: the small icon, the text, "OK" and, for a question,
 // "Cancel". The answer goes to App.msgOK.
@@ -18,7 +19,8 @@ public:
     void Event_Open() {}
 
     // Shows `text` in StaticText1, growing the window downwards when the
-    // wrapped text needs more than the label's designed height.
+    // wrapped text needs more than the label's designed height; a text too
+    // tall for the screen scrolls.
     void setText(const QString &text);
 
     // Makes the next message a question: "Cancel" shown and enabled.
@@ -38,6 +40,7 @@ private:
     bool isQuestion() const;
 
     QLabel *m_canvas1;
+    QScrollArea *m_textArea;
     QLabel *m_staticText1;
     QPushButton *m_pushButton1;
     QPushButton *m_pushButton2;

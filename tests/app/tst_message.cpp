@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
 // The message window in its two forms, driven as the user would.
 class TestMessage : public QObject
@@ -94,27 +96,33 @@ void TestMessage::messageAfterQuestionHasNoCancel()
 
 void TestMessage::design()
 {
-    wMessage *window = wMessage::instance();
-    QCOMPARE(window->windowTitle(), QStringLiteral("Orvanel"));
-    QCOMPARE(window->size(), QSize(445, 148));
-    QCOMPARE(window->minimumSize(), window->maximumSize());
-    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
-    QCOMPARE(window->Canvas1()->geometry(), QRect(20, 24, 64, 64));
-    QVERIFY(window->Canvas1()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QCOMPARE(window->Canvas1()->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(window->Canvas1()->pixmap().size(), QSize(64, 64));
-    QCOMPARE(window->StaticText1()->geometry(), QRect(107, 24, 318, 64));
-    QCOMPARE(window->PushButton1()->geometry(), QRect(345, 108, 80, 20));
-    QCOMPARE(window->PushButton1()->text(), QStringLiteral("OK"));
-    QVERIFY(window->PushButton1()->isDefault());
-    QCOMPARE(window->PushButton2()->geometry(), QRect(253, 108, 80, 20));
-    QCOMPARE(window->PushButton2()->text(), QStringLiteral("Cancel"));
-    QVERIFY(!window->PushButton2()->isDefault());
-    QVERIFY(window->PushButton2()->isHidden());
-    QVERIFY(!window->PushButton2()->isEnabled());
-    window->close();
-    QTRY_VERIFY(!wMessage::existing());
+    // As it shows a message that fits the label.
+    whenModal([](QWidget *modal) {
+        auto *window = qobject_cast<wMessage *>(modal);
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Orvanel"));
+        QCOMPARE(window->size(), QSize(445, 148));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(window->Canvas1()->geometry(), QRect(20, 24, 64, 64));
+        QVERIFY(window->Canvas1()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(window->Canvas1()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(window->Canvas1()->pixmap().size(), QSize(64, 64));
+        QLabel *label = window->StaticText1();
+        QCOMPARE(QRect(label->mapTo(window, QPoint()), label->size()), QRect(107, 24, 318, 64));
+        QCOMPARE(window->PushButton1()->geometry(), QRect(345, 108, 80, 20));
+        QCOMPARE(window->PushButton1()->text(), QStringLiteral("OK"));
+        QVERIFY(window->PushButton1()->isDefault());
+        QCOMPARE(window->PushButton2()->geometry(), QRect(253, 108, 80, 20));
+        QCOMPARE(window->PushButton2()->text(), QStringLiteral("Cancel"));
+        QVERIFY(!window->PushButton2()->isDefault());
+        QVERIFY(window->PushButton2()->isHidden());
+        QVERIFY(!window->PushButton2()->isEnabled());
+        window->close();
+    });
+    app().showMessage(QStringLiteral("No data to export..."));
+    QVERIFY(!wMessage::existing());
 }
 
 void TestMessage::endsTheWaitCursor()
@@ -134,14 +142,21 @@ void TestMessage::longTextGrowsTheWindow_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("grows");
+    QTest::addColumn<bool>("scrolls");
 
     QTest::newRow("short") << "Export to CSV successful!"
-                           << "Export to CSV successful!" << false;
+                           << "Export to CSV successful!" << false << false;
     QTest::newRow("CR separates lines") << "first\rsecond"
-                                        << "first\nsecond" << false;
+                                        << "first\nsecond" << false << false;
     const QString words =
         QStringLiteral("Export to MySQL error (2): Duplicate entry for key. ").repeated(8);
-    QTest::newRow("long server error") << words << words << true;
+    QTest::newRow("long server error") << words << words << true << false;
+    // One word longer than a line, as a path or a server's text can be.
+    const QString path =
+        QStringLiteral("/home/user/").append(QStringLiteral("folder").repeated(40));
+    QTest::newRow("a path longer than a line") << path << path << true << false;
+    const QString book = QStringLiteral("lorem ipsum ").repeated(350);
+    QTest::newRow("700 words") << book << book << true << true;
 }
 
 void TestMessage::longTextGrowsTheWindow()
@@ -149,15 +164,29 @@ void TestMessage::longTextGrowsTheWindow()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QFETCH(bool, grows);
+    QFETCH(bool, scrolls);
     whenModal([&](QWidget *modal) {
         auto *window = qobject_cast<wMessage *>(modal);
-        QCOMPARE(window->StaticText1()->text(), shown);
-        QCOMPARE(window->StaticText1()->width(), 318);
-        // The whole text fits its label, and the buttons stay below it.
-        QVERIFY(window->StaticText1()->height() >=
-                window->StaticText1()->heightForWidth(window->StaticText1()->width()));
+        QVERIFY(window);
+        QLabel *label = window->StaticText1();
+        QCOMPARE(label->text(), shown);
+        QCOMPARE(label->width(), 318);
+        // The whole text is laid out, wrapped to the label's width.
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
         QCOMPARE(window->height() > 148, grows);
-        QCOMPARE(window->PushButton1()->y() - window->StaticText1()->geometry().bottom(), 21);
+        // The window stands within the screen; a text taller than that
+        // scrolls in a part of the window that ends above the buttons.
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+        const QWidget *visiblePart = label->parentWidget();
+        QCOMPARE(visiblePart->height() < label->height(), scrolls);
+        const QList<QScrollBar *> bars = window->findChildren<QScrollBar *>();
+        QCOMPARE(std::any_of(bars.begin(), bars.end(),
+                             [](QScrollBar *bar) {
+                                 return bar->isVisible() && bar->orientation() == Qt::Vertical;
+                             }),
+                 scrolls);
+        const int visibleBottom = visiblePart->mapTo(window, QPoint(0, visiblePart->height())).y();
+        QCOMPARE(window->PushButton1()->y() - visibleBottom, 20);
         QVERIFY(window->rect().contains(window->PushButton1()->geometry()));
         window->PushButton1()->click();
     });
