@@ -1,6 +1,5 @@
 #include "wAbout.h"
 
-#include "MenuBar1.h"
 #include "Pictures.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
@@ -8,10 +7,8 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -56,21 +53,13 @@ wAbout::wAbout()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    // The menu bar stands above the content, which has the design size.
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setMenuBar(MenuBar1::instance()->newMenuBar(this));
-    auto *content = new QWidget;
-    content->setFixedSize(designSize);
-    outer->addWidget(content);
+    setFixedSize(designSize);
 
-    m_pushButton1 = new QPushButton(QStringLiteral("Close"), content);
+    m_pushButton1 = new QPushButton(QStringLiteral("Close"), this);
     m_pushButton1->setGeometry(448, 385, 80, 20);
     m_pushButton1->setAutoDefault(false);
 
-    m_placard1 = new QFrame(content);
+    m_placard1 = new QFrame(this);
     m_placard1->setGeometry(QRect(placardAt, QSize(356, 320)));
     m_placard1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
@@ -79,7 +68,7 @@ wAbout::wAbout()
     m_staticText1->setText(description());
     m_label1 = greyLabel(m_placard1, QRect(40, 41, 316, 74).translated(-placardAt));
 
-    m_staticText2 = new QLabel(QStringLiteral("Orvanel web page"), content);
+    m_staticText2 = new QLabel(QStringLiteral("Orvanel web page"), this);
     m_staticText2->setGeometry(398, 171, 130, 19);
     m_staticText2->setAlignment(Qt::AlignCenter);
     m_staticText2->setTextFormat(Qt::PlainText);
@@ -91,7 +80,7 @@ wAbout::wAbout()
     m_staticText2->setPalette(blue);
     m_staticText2->setCursor(Qt::PointingHandCursor);
 
-    m_canvas1 = new QLabel(content);
+    m_canvas1 = new QLabel(this);
     m_canvas1->setGeometry(398, 20, 128, 128);
     m_canvas1->setFocusPolicy(Qt::NoFocus);
     m_canvas1->setPixmap(icon());

@@ -19,13 +19,12 @@ MenuBar1::MenuBar1()
     Untitled2();
 }
 
-QMenuBar *MenuBar1::newMenuBar(QWidget *window) const
+QMenuBar *MenuBar1::newMenuBar(QMainWindow *window) const
 {
     auto *bar = new QMenuBar(window);
     for (QMenu *menu : m_menus)
         bar->addMenu(menu);
-    if (auto *mainWindow = qobject_cast<QMainWindow *>(window))
-        mainWindow->setMenuBar(bar);
+    window->setMenuBar(bar);
     return bar;
 }
 

@@ -5,12 +5,13 @@
 #include <QMenu>
 #include <QObject>
 
+class QMainWindow;
 class QMenuBar;
-class QWidget;
 
 // The program's menus File, Edit and Help. One object for the program's life;
-// every window that carries the menu bar shows these same menus and items.
-// Items are found by name; the application binds its handlers to them.
+// the main window shows them in its menu bar, so their shortcuts act while
+// the main window is the active window and never inside a dialog. Items are
+// found by name; the application binds its handlers to them.
 class MenuBar1 : public QObject
 {
     Q_OBJECT
@@ -18,9 +19,8 @@ class MenuBar1 : public QObject
 public:
     static MenuBar1 *instance();
 
-    // A menu bar for `window` (a QMainWindow takes it as its menu bar) that
-    // shows the three menus.
-    QMenuBar *newMenuBar(QWidget *window) const;
+    // Gives `window` a menu bar that shows the three menus.
+    QMenuBar *newMenuBar(QMainWindow *window) const;
 
     // The menu or item of that name, or null.
     QAction *item(const QString &name) const;

@@ -2,7 +2,9 @@
 # End to end: the real program under Xvfb in a private session bus. Started
 # with a calendar, its main window carries the file's name as its title; a
 # second start with another calendar hands it to the first and exits, and the
-# title changes. Skips (77) when the tools are missing.
+# title changes. The about window, opened from the Help menu, has no menus of
+# its own: Ctrl+W in it leaves the main window and the program running.
+# Skips (77) when the tools are missing.
 set -u
 program=$1
 for tool in xvfb-run xdotool dbus-daemon xauth; do
@@ -44,6 +46,17 @@ window_titled() {
     return 1
 }
 
+# Until the window titled exactly $1 is no longer shown, up to 20 seconds.
+window_gone() {
+    i=0
+    while [ $i -lt 200 ]; do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
 "$program" "$work/first.ics" >"$work/first.log" 2>&1 &
 app_pid=$!
 window=$(window_titled 'first\.ics') || { cat "$work/first.log"; fail "no window titled first.ics"; }
@@ -56,6 +69,20 @@ kill -0 "$app_pid" 2>/dev/null || fail "the first program has gone"
 second=$(window_titled 'second\.ics') || fail "the title did not change to second.ics"
 [ "$second" = "$window" ] || fail "second.ics is shown in another window"
 echo "the second start handed second.ics over and exited"
+
+# The about window from the Help menu: File's menu, one to the left (Help),
+# its first item.
+xdotool windowfocus --sync "$window" key alt+f Left Return
+about=$(window_titled 'About') || fail "the about window did not open"
+# Keys are handled in order: had Ctrl+W reached the menus, the main window
+# would be closed before Escape closes the about window.
+xdotool windowfocus --sync "$about" key ctrl+w
+xdotool windowfocus --sync "$about" key Escape
+window_gone 'About' || fail "Escape did not close the about window"
+shown=$(xdotool search --onlyvisible --name '^second\.ics$' 2>/dev/null | head -n 1)
+[ "$shown" = "$window" ] || fail "Ctrl+W in the about window closed the main window"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended with the about window"
+echo "Ctrl+W in the about window left the main window and the program running"
 
 # Quit as the user does; the settings are written at quit.
 xdotool windowfocus --sync "$window" key ctrl+q

@@ -1,10 +1,12 @@
 #include "AppTestMain.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
+#include "Window1.h"
 #include "wAbout.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void closing();
     void linkOpensThePageAndStaysOpen();
     void secondOpeningCreatesANewWindow();
+    void menuShortcutsActOnlyInTheMainWindow_data();
+    void menuShortcutsActOnlyInTheMainWindow();
 
 private:
     // Runs the menu command; `whileOpen` acts on the open window. True when
@@ -166,6 +170,44 @@ void TestAbout::secondOpeningCreatesANewWindow()
     };
     QVERIFY(showAbout(readLabel));
     QVERIFY(label.startsWith(QStringLiteral("Orvanel v4.5\n")));
+}
+
+void TestAbout::menuShortcutsActOnlyInTheMainWindow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+W, Close") << int(Qt::Key_W);
+    QTest::newRow("Ctrl+O, Open...") << int(Qt::Key_O);
+    QTest::newRow("Ctrl+comma, Preferences...") << int(Qt::Key_Comma);
+}
+
+void TestAbout::menuShortcutsActOnlyInTheMainWindow()
+{
+    // A dialog has no menu bar: the menus' keys inside it leave the main
+    // window as it is and open nothing.
+    QFETCH(int, key);
+    Window1 *main = Window1::instance();
+    QString opened;
+    const auto pressKey = [&](wAbout *window) {
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Whatever the key opened is closed again, so that the test goes on.
+        QTimer::singleShot(0, [&opened, window] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal != window) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, QString());
+        QCOMPARE(QApplication::activeModalWidget(), window);
+        QCOMPARE(Window1::existing(), main);
+        QVERIFY(main->isVisible());
+        QVERIFY(!window->findChild<QMenuBar *>());
+        window->PushButton1()->click();
+    };
+    QVERIFY(showAbout(pressKey));
 }
 
 ORVANEL_APP_TEST_MAIN(TestAbout)

@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
-// The menu bar: its menus, items, shortcuts and roles, shared by every window
-// that shows it, and the Edit items acting on the focused control.
+// The menu bar: its menus, items, shortcuts and roles, the same in every main
+// window that shows it, and the Edit items acting on the focused control.
 class TestMenuBar : public QObject
 {
     Q_OBJECT
@@ -16,7 +16,7 @@ private Q_SLOTS:
     void items_data();
     void items();
     void menuOrder();
-    void oneMenuBarForEveryWindow();
+    void sameMenusInEveryMainWindow();
     void editItemsActOnTheFocusedField_data();
     void editItemsActOnTheFocusedField();
 };
@@ -109,7 +109,7 @@ void TestMenuBar::menuOrder()
     QVERIFY(!MenuBar1::instance()->item(QStringLiteral("NoSuchItem")));
 }
 
-void TestMenuBar::oneMenuBarForEveryWindow()
+void TestMenuBar::sameMenusInEveryMainWindow()
 {
     QCOMPARE(MenuBar1::instance(), MenuBar1::instance());
     QMainWindow first;
