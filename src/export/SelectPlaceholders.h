@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The row ids that an extra field's select may refer to: "%F1%" stands for
+// the one chosen in the first value list, "%F2%" for the one in the second.
+// An id is absent while its list has no selected text.
+struct PlaceholderIds
+{
+    std::optional<QString> f1;
+    std::optional<QString> f2;
+};
+
+// A select as it is prepared: its text with "?" markers and the texts bound
+// to them, in the order of the markers.
+struct BoundSelect
+{
+    QString sql;
+    QStringList values;
+
+    friend bool operator==(const BoundSelect &, const BoundSelect &) = default;
+};
+
+// Turns each "%F1%" and "%F2%" of `select` whose id is present into a "?"
+// bound to that id. A placeholder written directly between two single quotes
+// takes the quotes with it; one inside a longer quoted text, an identifier or
+// a comment stays as written, as does one whose id is absent. No id ever
+// becomes part of the SQL text.
+BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids);
