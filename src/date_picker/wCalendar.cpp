@@ -116,8 +116,6 @@ void wCalendar::Event_Open()
     m_popupYear->clear();
     for (int year = FirstPickerYear; year <= LastPickerYear; ++year)
         m_popupYear->addItem(QString::number(year));
-    // Filling selects the first row by itself; the list starts with none.
-    m_popupYear->setCurrentIndex(-1);
 }
 
 double wCalendar::GetDate(const Date &date)

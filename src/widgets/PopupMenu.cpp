@@ -29,6 +29,11 @@ void PopupMenu::rowsChanging()
 
 void PopupMenu::rowsChanged()
 {
+    // QComboBox selects the first row added to a menu without a selection; a
+    // pop-up menu keeps none until a row is chosen, so that choosing the
+    // first row is a change like any other.
+    if (m_selected < 0 && currentIndex() >= 0)
+        setCurrentIndex(-1);
     m_rowsChanging = false;
     m_selected = currentIndex();
 }

@@ -4,7 +4,8 @@
 
 // A pop-up menu whose `changed` runs whenever its selected row changes, by
 // the user or by code, but never while rows are added or removed (QComboBox
-// itself reports those as changes too).
+// itself reports those as changes too). Rows added to a menu without a
+// selected row leave it without one.
 class PopupMenu : public QComboBox
 {
     Q_OBJECT

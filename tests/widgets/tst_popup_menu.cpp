@@ -23,15 +23,22 @@ void TestPopupMenu::changes_data()
     QTest::addColumn<int>("selected");
 
     // Each step: "add X", "insert X" (at the top), "remove N", "clear", "select N".
-    QTest::newRow("first row added") << QStringList{"add ,"} << 0 << 0;
-    QTest::newRow("rows added") << QStringList{"add ,", "add ."} << 0 << 0;
+    QTest::newRow("first row added") << QStringList{"add ,"} << 0 << -1;
+    QTest::newRow("rows added") << QStringList{"add ,", "add ."} << 0 << -1;
+    QTest::newRow("first row selected after adding")
+        << QStringList{"add ,", "add .", "select 0"} << 1 << 0;
     QTest::newRow("another row selected") << QStringList{"add ,", "add .", "select 1"} << 1 << 1;
-    QTest::newRow("the selected row again") << QStringList{"add ,", "add .", "select 0"} << 0 << 0;
+    QTest::newRow("the selected row again")
+        << QStringList{"add ,", "add .", "select 0", "select 0"} << 1 << 0;
     QTest::newRow("back and forth")
         << QStringList{"add ,", "add .", "select 1", "select 0", "select 0"} << 2 << 0;
     QTest::newRow("cleared") << QStringList{"add ,", "add .", "select 1", "clear"} << 1 << -1;
+    QTest::newRow("refilled, first row selected again")
+        << QStringList{"add a", "select 0", "clear", "add a", "add b", "select 0"} << 2 << 0;
     QTest::newRow("filled again after clearing")
         << QStringList{"add a", "clear", "add b", "add c", "select 1"} << 1 << 1;
+    QTest::newRow("row added below the selected one")
+        << QStringList{"add a", "select 0", "add b"} << 1 << 0;
     QTest::newRow("selected row removed")
         << QStringList{"add a", "add b", "add c", "select 1", "remove 1"} << 1 << 1;
     QTest::newRow("row inserted above the selected one")
@@ -67,6 +74,7 @@ void TestPopupMenu::userChoice()
 {
     PopupMenu menu;
     menu.addItems({QStringLiteral(","), QStringLiteral(".")});
+    menu.setCurrentIndex(0);
     menu.show();
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
     QSignalSpy changed(&menu, &PopupMenu::changed);
