@@ -8,6 +8,7 @@
 #include "PopupMenu.h"
 #include "WindowWidth.h"
 #include "wCalendar.h"
+#include "wMySQL.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -220,6 +221,8 @@ void Window1::btnExportMySQL_Action()
     }
     if (const QString problem = state.chkMySQL(true); !problem.isEmpty())
         state.showMessage(problem);
+    else
+        wMySQL::instance()->exec(); // exports from its own button
 }
 
 void Window1::PushButton2_Action()

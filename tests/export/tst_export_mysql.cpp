@@ -3,6 +3,7 @@
 #include "TestMySql.h"
 #include "TestSupport.h"
 #include "Window1.h"
+#include "wMySQL.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -38,7 +39,7 @@ private Q_SLOTS:
     void initTestCase();
     void button_data();
     void button();
-    void checkThatPassesOpensNothing();
+    void checkThatPassesOpensTheWindow();
 
 private:
     QString m_calendar;
@@ -149,7 +150,7 @@ void TestExportMySql::button()
         QVERIFY(!silent.waitForNewConnection(0));
 }
 
-void TestExportMySql::checkThatPassesOpensNothing()
+void TestExportMySql::checkThatPassesOpensTheWindow()
 {
     SKIP_WITHOUT_MYSQL();
     AppContext &state = app();
@@ -164,8 +165,16 @@ void TestExportMySql::checkThatPassesOpensNothing()
     state.file = m_calendar;
     state.ProcessFile();
 
+    // The export window opens; cancelled, it exports nothing.
     ModalDriver driver;
+    int exportWindows = 0;
+    driver.answerOther = [&](QWidget *modal) {
+        QVERIFY(qobject_cast<wMySQL *>(modal));
+        ++exportWindows;
+        static_cast<wMySQL *>(modal)->btnPrefCancel()->click();
+    };
     driver.run([] { window()->btnExportMySQL()->click(); });
+    QCOMPARE(exportWindows, 1);
     QCOMPARE(driver.messages, QStringList());
     QCOMPARE(state.MySQLtable, (QStringList{"title (text)", "project (int(10) unsigned)"}));
     QCOMPARE(db.texts("t", {"title"}, "id"), QList<QStringList>());
