@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "ChosenValues.h"
+#include "Cursor.h"
 #include "PopupMenu.h"
 #include "ValueList.h"
 
@@ -135,8 +136,11 @@ void wMySQL::fillList(int list)
 {
     const int i = list - 1;
     AppContext &state = app();
+    // A slow server keeps the window waiting for its answer.
+    Cursor::showWait();
     const ValueListFill fill = fillValueList(list, state.MySQLmatch.value(MatchExtraField1 + i),
                                              state.mySql(), placeholderIds(list));
+    Cursor::showArrow();
     if (fill.connected) {
         QLabel *label = m_extraLabels[i];
         PopupMenu *popup = m_extraPopups[i];

@@ -361,6 +361,7 @@ void TestMySqlWindow::fills()
     for (QString &message : messages)
         message = inDatabase(message);
     QCOMPARE(shownMessages, messages);
+    QVERIFY(!QGuiApplication::overrideCursor());
     // Filling reads the entries and writes none.
     QCOMPARE(app().MySQLmatch, mapping);
 }
