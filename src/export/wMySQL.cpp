@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "ChosenValues.h"
 #include "Cursor.h"
+#include "LockLayout.h"
 #include "PopupMenu.h"
 #include "ValueList.h"
 
@@ -43,30 +44,40 @@ wMySQL::wMySQL()
 
     m_tabPanel1 = new QTabWidget(this);
     m_tabPanel1->setGeometry(20, 11, 560, 375);
-    m_tabPanel1->addTab(new QWidget, QStringLiteral("MySQL Extra Data"));
+    auto *page = new QWidget;
+    m_tabPanel1->addTab(page, QStringLiteral("MySQL Extra Data"));
+    // Design places on the tab are the window's.
+    auto *tab = new LockLayout(page, m_tabPanel1->size());
+    tab->setWindowOrigin(true);
 
-    m_label9 = onTab(new QLabel(QStringLiteral("Column Description")), {144, 49, 133, 20});
+    m_label9 = new QLabel(QStringLiteral("Column Description"));
+    tab->add(m_label9, {144, 49, 133, 20});
     m_label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(m_label9, headerColor);
     Label9_Open();
-    m_label8 = onTab(new QLabel(QStringLiteral("MySQL Data")), {298, 49, 133, 20});
+    m_label8 = new QLabel(QStringLiteral("MySQL Data"));
+    tab->add(m_label8, {298, 49, 133, 20});
     m_label8->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColor(m_label8, headerColor);
     Label8_Open();
 
-    m_separator1 = onTab(new QFrame, {40, 62, 520, 20});
-    m_separator1->setFrameShape(QFrame::HLine);
-    m_separator1->setFrameShadow(QFrame::Sunken);
+    m_separator1 = new QFrame;
+    m_separator1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    // The line keeps its design height; the frame would shrink it to its own.
+    m_separator1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    tab->add(m_separator1, {40, 62, 520, 20});
 
     for (int i = 0; i < 3; ++i) {
         const int y = 80 + 25 * i;
-        QLabel *label = onTab(new QLabel(QStringLiteral("Untitled")), {40, y, 237, 20});
+        auto *label = new QLabel(QStringLiteral("Untitled"));
+        tab->add(label, {40, y, 237, 20});
         label->setObjectName(QStringLiteral("MySQLExtraF%1").arg(i + 1));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setTextFormat(Qt::PlainText);
         setTextColor(label, Qt::black);
         m_extraLabels[i] = label;
-        PopupMenu *popup = onTab(new PopupMenu, {298, y, 262, 20});
+        auto *popup = new PopupMenu;
+        tab->add(popup, {298, y, 262, 20});
         popup->setObjectName(QStringLiteral("MySQLExtraPopup%1").arg(i + 1));
         m_extraPopups[i] = popup;
     }
@@ -81,24 +92,6 @@ wMySQL::wMySQL()
     m_btnExportMySQL->setGeometry(460, 402, 120, 20);
     m_btnExportMySQL->setAutoDefault(false);
     connect(m_btnExportMySQL, &QPushButton::clicked, this, &wMySQL::btnExportMySQL_Action);
-}
-
-template <class Control> Control *wMySQL::onTab(Control *control, QRect design)
-{
-    control->setParent(m_tabPanel1->widget(0));
-    control->setGeometry(design);
-    m_designs.append({control, design});
-    return control;
-}
-
-void wMySQL::showEvent(QShowEvent *event)
-{
-    // Where the page sits inside the tab panel is the style's business; the
-    // design gives every control's place in the window.
-    const QPoint page = m_tabPanel1->widget(0)->mapTo(this, QPoint());
-    for (const auto &[control, design] : std::as_const(m_designs))
-        control->move(design.topLeft() - page);
-    QDialog::showEvent(event);
 }
 
 void wMySQL::Event_Open()

@@ -4,8 +4,6 @@
 #include "WindowInstance.h"
 
 #include <QDialog>
-#include <QList>
-#include <QRect>
 #include <array>
 
 class PopupMenu;
@@ -50,11 +48,7 @@ public:
     void Label9_Open();
     void Label8_Open();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    template <class Control> Control *onTab(Control *control, QRect design);
     // One filling run of value list `list` (1 to 3).
     void fillList(int list);
     // The ids of the lists above `list` that its select may refer to.
@@ -68,6 +62,4 @@ private:
     std::array<PopupMenu *, 3> m_extraPopups{};
     QPushButton *m_btnPrefCancel;
     QPushButton *m_btnExportMySQL;
-    // The controls on the tab with their places in the window.
-    QList<std::pair<QWidget *, QRect>> m_designs;
 };
