@@ -7,12 +7,9 @@
 # Skips (77) when the tools are missing.
 set -u
 program=$1
-for tool in xvfb-run xdotool dbus-daemon xauth; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed; the end-to-end test needs xvfb-run, xauth, xdotool and dbus-daemon"
-        exit 77
-    fi
-done
+e2e=$(cd "$(dirname "$0")/../common" && pwd)/e2e.sh
+. "$e2e"
+e2e_need_tools xvfb-run xdotool dbus-daemon xauth
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,27 +21,15 @@ done
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 program=$1 work=$2
-bus_pid=$(dbus-daemon --session --fork --print-pid=1 --address="unix:path=$work/bus" | head -n 1)
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+. "$3"
 app_pid=""
 stop() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    kill "$bus_pid" 2>/dev/null
+    e2e_session_stop
 }
 trap stop EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-
-# The window whose title is exactly $1, waited for up to 20 seconds.
-window_titled() {
-    i=0
-    while [ $i -lt 200 ]; do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
+e2e_session_start "$work"
 
 # Until the window titled exactly $1 is no longer shown, up to 20 seconds.
 window_gone() {
@@ -97,4 +82,4 @@ grep -q '^\[mysql-table\]' "$HOME/.config/orvanel-prefs.ini" || fail "the settin
 echo "Ctrl+Q quit the program"
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work"
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" "$e2e"

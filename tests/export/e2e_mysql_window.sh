@@ -6,30 +6,15 @@
 # (77) without the tools or the server of scripts/test.sh.
 set -u
 program=$1
-for tool in xvfb-run xdotool dbus-daemon xauth gnome-keyring-daemon mariadb python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-if [ -z "${ORVANEL_TEST_MYSQL_PORT:-}" ]; then
-    echo "SKIP: ORVANEL_TEST_MYSQL_PORT is not set: run the tests through scripts/test.sh"
-    exit 77
-fi
+e2e=$(cd "$(dirname "$0")/../common" && pwd)/e2e.sh
+. "$e2e"
+e2e_need_tools xvfb-run xdotool dbus-daemon xauth gnome-keyring-daemon mariadb python3
+e2e_need_mysql
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e-mysql.XXXXXX")
 database="${ORVANEL_TEST_MYSQL_DATABASE}_e2e_$$"
-sql() {
-    mariadb --no-defaults -h "$ORVANEL_TEST_MYSQL_HOST" -P "$ORVANEL_TEST_MYSQL_PORT" \
-        -u "$ORVANEL_TEST_MYSQL_USER" -p"$ORVANEL_TEST_MYSQL_PASSWORD" --batch --skip-column-names \
-        "$@"
-}
-finish() {
-    sql -e "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap finish EXIT
-sql <<EOF || { echo "FAIL: the test tables could not be made"; exit 1; }
+trap 'e2e_sql -e "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1; rm -rf "$work"' EXIT
+e2e_sql <<EOF || { echo "FAIL: the test tables could not be made"; exit 1; }
 CREATE DATABASE \`$database\`;
 USE \`$database\`;
 CREATE TABLE events (n INT AUTO_INCREMENT PRIMARY KEY, title TEXT, building VARCHAR(60),
@@ -43,7 +28,9 @@ EOF
 printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:Planning\nEND:VEVENT\nBEGIN:VEVENT\nDTSTART:20240111T140000\nSUMMARY:Review\nEND:VEVENT\nEND:VCALENDAR\n' \
     >"$work/work.ics"
 
-# Every value line of the settings file is the hexadecimal text of its Base64.
+# Every value line of the settings file is the hexadecimal text of its
+# Base64. The password's line holds it, as an older file does; the program
+# moves it into the keyring.
 mkdir -p "$HOME/.config"
 python3 - "$HOME/.config/orvanel-prefs.ini" "$database" <<'EOF'
 import base64, os, sys
@@ -69,53 +56,24 @@ EOF
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 program=$1 work=$2
-mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-bus_pid=$(dbus-daemon --session --fork --print-pid=1 --address="unix:path=$work/bus" | head -n 1)
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-printf '%s' "e2e" | gnome-keyring-daemon --foreground --unlock --components=secrets \
-    >"$work/keyring.log" 2>&1 &
-keyring_pid=$!
+. "$3"
 app_pid=""
 stop() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    kill "$keyring_pid" "$bus_pid" 2>/dev/null
+    e2e_session_stop
 }
 trap stop EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && cat "$work/app.log"; exit 1; }
-i=0
-until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
-        grep -q "boolean true"; do
-    i=$((i + 1))
-    [ "$i" -gt 100 ] && fail "the Secret Service did not start"
-    sleep 0.05
-done
+fail() { echo "FAIL: $*"; cat "$work/program.log"; exit 1; }
+e2e_session_start "$work" keyring || exit 1
 
-# The window whose title is exactly $1, waited for up to 20 seconds.
-window_titled() {
-    i=0
-    while [ $i -lt 200 ]; do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-# Clicks at x, y inside window $1.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
-}
-
-"$program" "$work/work.ics" >"$work/app.log" 2>&1 &
+"$program" "$work/work.ics" >"$work/program.log" 2>&1 &
 app_pid=$!
 main=$(window_titled 'work\.ics') || fail "no window titled work.ics"
 
 # "Export to MySQL" keeps its distance to the window's bottom edge.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 click "$main" 780 $((HEIGHT - 44))
-export_window=$(window_titled 'Untitled') || fail "the MySQL export window did not open"
+export_window=$(window_titled Untitled) || fail "the MySQL export window did not open"
 echo "the MySQL export window opened"
 
 # The second building in the first list, then the export.
@@ -124,25 +82,22 @@ sleep 0.5
 xdotool key Down Return
 sleep 1
 click "$export_window" 520 412
-message=$(window_titled 'Orvanel') || fail "no message after the export"
+message=$(window_titled Orvanel) || fail "no message after the export"
+gone Untitled || fail "the export window stayed open"
 click "$message" 385 118
-i=0
-while xdotool search --onlyvisible --name '^Orvanel$' >/dev/null 2>&1 && [ $i -lt 50 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
+gone Orvanel || fail "the message did not close"
 
-xdotool windowfocus --sync "$main" key ctrl+q
+keys "$main" ctrl+q
 i=0
 while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
 app_pid=""
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" ||
-    exit 1
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" \
+    "$e2e" || exit 1
 
-rows=$(sql "$database" -e "SELECT title, building, room, desk FROM events ORDER BY n")
+rows=$(e2e_sql "$database" -e "SELECT title, building, room, desk FROM events ORDER BY n")
 expected=$(printf 'Planning\tB2\t21\tD7\nReview\tB2\t21\tD7')
 if [ "$rows" != "$expected" ]; then
     echo "FAIL: the table holds"

@@ -6,25 +6,15 @@
 # the listed events into the table. Skips (77) without the tools or the server.
 set -u
 program=$1
-for tool in xvfb-run xdotool dbus-daemon xauth gnome-keyring-daemon mariadb; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-if [ -z "${ORVANEL_TEST_MYSQL_PORT:-}" ]; then
-    echo "SKIP: ORVANEL_TEST_MYSQL_PORT and its fellows are not set: run it through scripts/test.sh"
-    exit 77
-fi
+e2e=$(cd "$(dirname "$0")/../common" && pwd)/e2e.sh
+. "$e2e"
+e2e_need_tools xvfb-run xdotool dbus-daemon xauth gnome-keyring-daemon mariadb
+e2e_need_mysql
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e-prefs.XXXXXX")
 database="${ORVANEL_TEST_MYSQL_DATABASE}_e2e_$$"
-sql() {
-    mariadb --no-defaults -h "$ORVANEL_TEST_MYSQL_HOST" -P "$ORVANEL_TEST_MYSQL_PORT" \
-        -u "$ORVANEL_TEST_MYSQL_USER" -p"$ORVANEL_TEST_MYSQL_PASSWORD" -N -B -e "$1"
-}
-trap 'sql "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1; rm -rf "$work"' EXIT
-sql "CREATE DATABASE \`$database\`;
+trap 'e2e_sql -e "DROP DATABASE IF EXISTS \`$database\`" >/dev/null 2>&1; rm -rf "$work"' EXIT
+e2e_sql -e "CREATE DATABASE \`$database\`;
      CREATE TABLE \`$database\`.\`e2e events\` (id INT AUTO_INCREMENT PRIMARY KEY,
          summary VARCHAR(200), notes TEXT)" || { echo "FAIL: the test table"; exit 1; }
 
@@ -41,50 +31,15 @@ today=$(date +%Y%m%d)
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 program=$1 work=$2 database=$3
-mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-bus_pid=$(dbus-daemon --session --fork --print-pid=1 --address="unix:path=$work/bus" | head -n 1)
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-printf '%s' "e2e" | XDG_RUNTIME_DIR="$work/runtime" \
-    gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
-keyring_pid=$!
+. "$4"
 app_pid=""
 stop() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    kill "$keyring_pid" "$bus_pid" 2>/dev/null
+    e2e_session_stop
 }
 trap stop EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-i=0
-until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
-        grep -q "boolean true"; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "the keyring did not start"
-    sleep 0.05
-done
-
-# The window whose title is exactly $1, waited for up to 20 seconds.
-window_titled() {
-    i=0
-    while [ $i -lt 200 ]; do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-keys() { xdotool windowfocus --sync "$1" && shift && xdotool key --delay 30 "$@"; }
-typed() { xdotool windowfocus --sync "$1" && xdotool type --delay 20 "$2"; }
-# Waits until the window $1 has gone.
-gone() {
-    i=0
-    while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ $i -gt 200 ] && return 1
-        sleep 0.1
-    done
-}
+e2e_session_start "$work" keyring || exit 1
 
 "$program" "$work/work.ics" >"$work/program.log" 2>&1 &
 app_pid=$!
@@ -129,9 +84,9 @@ echo "the program quit"
 INSIDE
 
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" \
-    "$database" || exit 1
+    "$database" "$e2e" || exit 1
 
-rows=$(sql "SELECT summary, COALESCE(notes, 'NULL') FROM \`$database\`.\`e2e events\` ORDER BY id")
+rows=$(e2e_sql -e "SELECT summary, COALESCE(notes, 'NULL') FROM \`$database\`.\`e2e events\` ORDER BY id")
 quote="'"
 expected=$(printf 'Planning: it%ss "done"\tNULL\nReview `code`\tNULL' "$quote")
 if [ "$rows" != "$expected" ]; then
