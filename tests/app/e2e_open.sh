@@ -19,32 +19,10 @@ for name in first second; do
 done
 
 cat >"$work/inside.sh" <<'INSIDE'
-set -u
 program=$1 work=$2
-. "$3"
-app_pid=""
-stop() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    e2e_session_stop
-}
-trap stop EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-e2e_session_start "$work"
 
-# Until the window titled exactly $1 is no longer shown, up to 20 seconds.
-window_gone() {
-    i=0
-    while [ $i -lt 200 ]; do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-
-"$program" "$work/first.ics" >"$work/first.log" 2>&1 &
-app_pid=$!
-window=$(window_titled 'first\.ics') || { cat "$work/first.log"; fail "no window titled first.ics"; }
+e2e_program "$work/first.ics" "$work/first.log"
+window=$main_window
 echo "the running program shows first.ics"
 
 timeout 30 "$program" "$work/second.ics" >"$work/second.log" 2>&1
@@ -63,7 +41,7 @@ about=$(window_titled 'About') || fail "the about window did not open"
 # would be closed before Escape closes the about window.
 xdotool windowfocus --sync "$about" key ctrl+w
 xdotool windowfocus --sync "$about" key Escape
-window_gone 'About' || fail "Escape did not close the about window"
+gone About || fail "Escape did not close the about window"
 shown=$(xdotool search --onlyvisible --name '^second\.ics$' 2>/dev/null | head -n 1)
 [ "$shown" = "$window" ] || fail "Ctrl+W in the about window closed the main window"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended with the about window"
@@ -82,4 +60,4 @@ grep -q '^\[mysql-table\]' "$HOME/.config/orvanel-prefs.ini" || fail "the settin
 echo "Ctrl+Q quit the program"
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" "$e2e"
+e2e_xvfb "$work" bus "$work/inside.sh" "$program" "$work"

@@ -1,6 +1,8 @@
 # Sourced by the end-to-end tests, which drive the real program under Xvfb
 # with xdotool, inside a session bus of their own and, where they need one, an
 # unlocked keyring; some also use the test MariaDB of scripts/test.sh.
+# Source it as: e2e=PATH/e2e.sh; . "$e2e"
+. "${e2e%/*}/../../scripts/session.sh"
 
 # Exits with 77 (skip) unless every tool named is installed.
 e2e_need_tools() {
@@ -27,31 +29,38 @@ e2e_sql() {
         -u "$ORVANEL_TEST_MYSQL_USER" -p"$ORVANEL_TEST_MYSQL_PASSWORD" -N -B "$@"
 }
 
-# A session bus under the folder $1, its address exported, and with "keyring"
-# as $2 an unlocked keyring on it; e2e_session_stop ends both by PID.
-e2e_session_start() {
-    e2e_bus_pid=$(dbus-daemon --session --fork --print-pid=1 --address="unix:path=$1/bus" |
-        head -n 1)
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/bus"
-    e2e_keyring_pid=""
-    [ "${2:-}" = keyring ] || return 0
-    mkdir -p "$1/runtime" && chmod 700 "$1/runtime"
-    printf '%s' "e2e" | XDG_RUNTIME_DIR="$1/runtime" \
-        gnome-keyring-daemon --foreground --unlock --components=secrets >"$1/keyring.log" 2>&1 &
-    e2e_keyring_pid=$!
-    i=0
-    until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
-            grep -q "boolean true"; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && { echo "FAIL: the keyring did not start"; return 1; }
-        sleep 0.05
-    done
+# Runs the script $3 under Xvfb with these functions, in a session of its own
+# under the folder $1 ("keyring" as $2 adds an unlocked keyring, "bus" does
+# not; see scripts/session.sh), its arguments those after $3. On its exit the
+# program whose PID it keeps in $app_pid is ended and the session stopped.
+e2e_xvfb() {
+    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh -uc '
+        e2e=$1 folder=$2 session=$3 script=$4
+        shift 4
+        . "$e2e"
+        app_pid=""
+        trap e2e_end EXIT
+        session_start "$folder" "$session" || exit 1
+        . "$script"' sh "$e2e" "$@"
 }
-e2e_session_stop() {
-    [ -n "${e2e_keyring_pid:-}" ] && kill "$e2e_keyring_pid" 2>/dev/null
-    [ -n "${e2e_bus_pid:-}" ] && kill "$e2e_bus_pid" 2>/dev/null
-    return 0
+e2e_end() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    session_stop
+}
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Starts $program on the calendar file $1, its output into the file $2, and
+# waits for its main window, titled with the file's name: its ID goes into
+# $main_window. Fails with the output when no such window appears.
+e2e_program() {
+    "$program" "$1" >"$2" 2>&1 &
+    app_pid=$!
+    name=$(basename "$1")
+    main_window=$(window_titled "$(printf '%s' "$name" | sed 's/\./\\./g')") ||
+        { cat "$2"; fail "no window titled $name"; }
 }
 
 # The visible window whose title is exactly $1, waited for up to 20 seconds.

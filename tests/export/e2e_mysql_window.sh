@@ -54,21 +54,10 @@ with open(path, "w") as f:
 EOF
 
 cat >"$work/inside.sh" <<'INSIDE'
-set -u
 program=$1 work=$2
-. "$3"
-app_pid=""
-stop() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    e2e_session_stop
-}
-trap stop EXIT
-fail() { echo "FAIL: $*"; cat "$work/program.log"; exit 1; }
-e2e_session_start "$work" keyring || exit 1
 
-"$program" "$work/work.ics" >"$work/program.log" 2>&1 &
-app_pid=$!
-main=$(window_titled 'work\.ics') || fail "no window titled work.ics"
+e2e_program "$work/work.ics" "$work/program.log"
+main=$main_window
 
 # "Export to MySQL" keeps its distance to the window's bottom edge.
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -94,8 +83,7 @@ kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
 app_pid=""
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" \
-    "$e2e" || exit 1
+e2e_xvfb "$work" keyring "$work/inside.sh" "$program" "$work" || exit 1
 
 rows=$(e2e_sql "$database" -e "SELECT title, building, room, desk FROM events ORDER BY n")
 expected=$(printf 'Planning\tB2\t21\tD7\nReview\tB2\t21\tD7')

@@ -29,21 +29,10 @@ today=$(date +%Y%m%d)
 } >"$work/work.ics"
 
 cat >"$work/inside.sh" <<'INSIDE'
-set -u
 program=$1 work=$2 database=$3
-. "$4"
-app_pid=""
-stop() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    e2e_session_stop
-}
-trap stop EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-e2e_session_start "$work" keyring || exit 1
 
-"$program" "$work/work.ics" >"$work/program.log" 2>&1 &
-app_pid=$!
-main=$(window_titled 'work\.ics') || { cat "$work/program.log"; fail "no main window"; }
+e2e_program "$work/work.ics" "$work/program.log"
+main=$main_window
 
 keys "$main" ctrl+comma
 prefs=$(window_titled Preferences) || fail "Preferences... opened no window"
@@ -83,8 +72,8 @@ app_pid=""
 echo "the program quit"
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$work/inside.sh" "$program" "$work" \
-    "$database" "$e2e" || exit 1
+e2e_xvfb "$work" keyring "$work/inside.sh" "$program" "$work" \
+    "$database" || exit 1
 
 rows=$(e2e_sql -e "SELECT summary, COALESCE(notes, 'NULL') FROM \`$database\`.\`e2e events\` ORDER BY id")
 quote="'"
