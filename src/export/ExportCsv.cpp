@@ -15,6 +15,8 @@ void exportListToCsv(AppContext &app, const QAbstractItemModel &list, QWidget *p
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
 
+    // Off the screen before a long write, so that it does not look like a hang.
+    dialog.clearAway();
     Cursor::showWait();
     // The list as displayed: its rows in their sorted order, its cells' texts.
     const QString error = writeCsvFile(list, dialog.selectedFiles().constFirst());

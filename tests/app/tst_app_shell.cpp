@@ -1,5 +1,6 @@
 #include "AppTestMain.h"
 #include "EventListView.h"
+#include "EventWatch.h"
 #include "MenuBar1.h"
 #include "PopupMenu.h"
 #include "SettingsFile.h"
@@ -101,26 +102,6 @@ QStringList messagesDuring(const std::function<void()> &act)
     act();
     return texts;
 }
-
-// Calls `watch` with every event that reaches `target` while it lives.
-class EventWatch : public QObject
-{
-public:
-    EventWatch(QObject *target, std::function<void(QEvent *)> watch) : m_watch(std::move(watch))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        m_watch(event);
-        return false;
-    }
-
-private:
-    std::function<void(QEvent *)> m_watch;
-};
 
 QString cannotOpen(const QString &path, const char *reason)
 {

@@ -1,5 +1,6 @@
 #include "App.h"
 #include "CsvTable.h"
+#include "EventWatch.h"
 #include "ModalDriver.h"
 #include "PopupMenu.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void init();
     void saveDialog_data();
     void saveDialog();
+    void saveDialogIsGoneBeforeWriting();
     void fileHoldsTheList_data();
     void fileHoldsTheList();
     void outcomes_data();
@@ -173,6 +176,27 @@ void TestExportCsv::saveDialog()
     QCOMPARE(driver.messages, QStringList());
     QCOMPARE(entries(folder), before);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestExportCsv::saveDialogIsGoneBeforeWriting()
+{
+    // The main window is drawn again between the dialog's closing and the
+    // closing message: the dialog does not stay on the screen while a long
+    // list is written.
+    showList(m_big, {});
+    bool drawnWithoutDialog = false;
+    ModalDriver driver;
+    const EventWatch paints(window()->Label1(), [&](QEvent *event) {
+        if (event->type() == QEvent::Paint && !QApplication::activeModalWidget() &&
+            driver.messages.isEmpty())
+            drawnWithoutDialog = true;
+    });
+    driver.inspectSaveDialog = [&](QFileDialog *) {
+        drawnWithoutDialog = false;
+    };
+    exportTo(QDir::home().filePath(QStringLiteral("big.csv")), driver);
+    QCOMPARE(driver.messages, QStringList{successful});
+    QVERIFY(drawnWithoutDialog);
 }
 
 void TestExportCsv::fileHoldsTheList_data()
