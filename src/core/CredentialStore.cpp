@@ -10,8 +10,9 @@ namespace {
 const QString passwordKey = QStringLiteral("mysql-password");
 
 // Runs a job to its end or to the time-out and hands the finished job to
-// `done`. A job that times out deletes itself whenever it finishes, and its
-// late answer goes nowhere.
+// `done`. A job that times out is not cancelled: a write or delete still lands
+// when the store answers later; then the job deletes itself and its answer
+// goes nowhere.
 bool runJob(QKeychain::Job *job, int timeoutMs, const std::function<void(QKeychain::Job *)> &done)
 {
     job->setAutoDelete(true);

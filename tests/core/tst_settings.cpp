@@ -3,10 +3,13 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 // Reads and rewrites the settings file through the real Secret Service of the
 // test session; every test uses a store entry of its own.
@@ -30,6 +33,9 @@ private Q_SLOTS:
     void legacyPasswordMovesToStore();
     void emptyPasswordLeavesNoneInStore();
     void unreadableStoreKeepsItsPassword();
+    void unansweredReadKeepsThePassword();
+    void silentKeyringKeepsItsPassword();
+    void freshKeyringHasNoPasswordToDelete();
     void failingStoreWriteIsToldOnce();
     void unwritableFileIsReported();
 
@@ -321,21 +327,106 @@ void TestSettings::emptyPasswordLeavesNoneInStore()
     QCOMPARE(stored.password, QString());
 }
 
-// Runs this test program as a second process without a session bus, so that
-// the credential store cannot be reached; it reads and saves `path`.
-static QString runWithoutStore(const QString &path, const QString &service)
+// Runs this test program as a second process on the session bus at `bus`,
+// where it reads and saves `path` through a store waiting at most `timeoutMs`.
+static QString runProbe(const QString &path, const QString &service, const QString &bus,
+                        int timeoutMs = 3000)
 {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=/nonexistent"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     probe.setProcessEnvironment(env);
     probe.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--probe"), path, service});
+                {QStringLiteral("--probe"), path, service, QString::number(timeoutMs)});
     if (!probe.waitForFinished(30000))
         return QStringLiteral("probe did not finish");
     return QString::fromUtf8(probe.readAllStandardOutput());
 }
+
+// The same without a session bus, so that the credential store cannot be
+// reached.
+static QString runWithoutStore(const QString &path, const QString &service)
+{
+    return runProbe(path, service, QStringLiteral("unix:path=/nonexistent"));
+}
+
+// A session bus and an unlocked keyring of their own, stopped by PID at the
+// end. A frozen keyring holds its bus name and never answers, as one waiting on
+// an unlock prompt does.
+class PrivateKeyring
+{
+public:
+    explicit PrivateKeyring(const QString &dir) : m_dir(dir) {}
+    ~PrivateKeyring()
+    {
+        setFrozen(false);
+        QDBusConnection::disconnectFromBus(connectionName);
+        for (QProcess *process : {&m_keyring, &m_bus}) {
+            process->terminate();
+            process->waitForFinished();
+        }
+    }
+
+    // The error text, empty once the keyring runs.
+    QString start()
+    {
+        m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--print-address"), QStringLiteral("--address=") + m_address});
+        // The address is printed once the bus listens.
+        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
+            return QStringLiteral("dbus-daemon did not start");
+        const QString home = m_dir.filePath(QStringLiteral("keyring-home"));
+        const QString runtime = m_dir.filePath(QStringLiteral("keyring-runtime"));
+        QDir().mkpath(home);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_keyring.setProcessEnvironment(env);
+        m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                         QStringLiteral("--components=secrets")});
+        if (!m_keyring.waitForStarted())
+            return QStringLiteral("gnome-keyring-daemon did not start");
+        m_keyring.write("orvanel-test");
+        m_keyring.closeWriteChannel();
+        return {};
+    }
+    bool serves() const
+    {
+        return QDBusConnection::connectToBus(m_address, connectionName)
+            .interface()
+            ->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+    }
+    void setFrozen(bool frozen)
+    {
+        if (m_keyring.state() == QProcess::Running)
+            ::kill(pid_t(m_keyring.processId()), frozen ? SIGSTOP : SIGCONT);
+    }
+    const QString &address() const { return m_address; }
+
+private:
+    static constexpr auto connectionName = "private keyring";
+    QDir m_dir;
+    QString m_address;
+    QProcess m_bus;
+    QProcess m_keyring;
+};
+
+#define START_PRIVATE_KEYRING(keyring)                                                             \
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())          \
+        QSKIP("gnome-keyring-daemon is not installed: a keyring of the test's own cannot run");    \
+    PrivateKeyring keyring(m_dir->path());                                                         \
+    {                                                                                              \
+        const QString problem = keyring.start();                                                   \
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                          \
+    }                                                                                              \
+    QTRY_VERIFY_WITH_TIMEOUT(keyring.serves(), 10000)
 
 void TestSettings::unreadableStoreKeepsItsPassword()
 {
@@ -344,6 +435,52 @@ void TestSettings::unreadableStoreKeepsItsPassword()
     QVERIFY2(output.contains(QStringLiteral("password=[] known=0")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("save=[]")), qPrintable(output));
     QCOMPARE(m_store->readPassword().password, QStringLiteral("survivor"));
+}
+
+// A keyring that gives no answer in time (one waiting on an unlock prompt)
+// must not pass for an empty one: the save at quit would delete the password.
+void TestSettings::unansweredReadKeepsThePassword()
+{
+    QCOMPARE(m_store->writePassword(QStringLiteral("survivor")), QString());
+    CredentialStore impatient(m_service, 0);
+    const CredentialStore::ReadResult read = impatient.readPassword();
+    QCOMPARE(read.error, QStringLiteral("The keyring did not answer."));
+    QCOMPARE(read.password, QString());
+
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n");
+    AppState state;
+    SettingsFile file(path(), impatient);
+    file.read(state);
+    QCOMPARE(state.MySQL[MySQLPassword], QString());
+    QVERIFY(!state.passwordKnown);
+    QCOMPARE(file.save(state), QString());
+    QCOMPARE(m_store->readPassword().password, QStringLiteral("survivor"));
+}
+
+void TestSettings::silentKeyringKeepsItsPassword()
+{
+    START_PRIVATE_KEYRING(keyring);
+    // An older file hands the password to the keyring.
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n\n\n\n" + enc("survivor") + "\n\n\n");
+    QString output = runProbe(path(), m_service, keyring.address());
+    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1 save=[]")),
+             qPrintable(output));
+
+    keyring.setFrozen(true);
+    output = runProbe(path(), m_service, keyring.address(), 300);
+    QVERIFY2(output.contains(QStringLiteral("password=[] known=0 save=[]")), qPrintable(output));
+
+    keyring.setFrozen(false);
+    output = runProbe(path(), m_service, keyring.address());
+    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1")), qPrintable(output));
+}
+
+void TestSettings::freshKeyringHasNoPasswordToDelete()
+{
+    START_PRIVATE_KEYRING(keyring);
+    const QString output = runProbe(path(), m_service, keyring.address());
+    QVERIFY2(output.contains(QStringLiteral("read=[] password=[] known=1 save=[]")),
+             qPrintable(output));
 }
 
 void TestSettings::failingStoreWriteIsToldOnce()
@@ -366,9 +503,9 @@ void TestSettings::unwritableFileIsReported()
     QVERIFY(file.save(state).contains(QStringLiteral("could not be saved")));
 }
 
-static int probe(const QString &path, const QString &service)
+static int probe(const QString &path, const QString &service, int timeoutMs)
 {
-    CredentialStore store(service, 3000);
+    CredentialStore store(service, timeoutMs);
     SettingsFile file(path, store);
     AppState state;
     const QString read = file.read(state);
@@ -382,8 +519,9 @@ static int probe(const QString &path, const QString &service)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--probe") == 0)
-        return probe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && qstrcmp(argv[1], "--probe") == 0)
+        return probe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                     QByteArray(argv[4]).toInt());
     TestSettings test;
     return QTest::qExec(&test, argc, argv);
 }
