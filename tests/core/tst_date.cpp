@@ -167,15 +167,18 @@ void TestDate::forms()
     if (locale == QStringLiteral("en_US")) {
         QCOMPARE(d.longDate(), QStringLiteral("Wednesday, May 15, 2024"));
         QCOMPARE(d.abbreviatedDate(), QStringLiteral("May 15, 2024"));
+        QCOMPARE(Date(2024, 9, 3).abbreviatedDate(), QStringLiteral("Sep 3, 2024"));
         QCOMPARE(d.shortTime(), QStringLiteral("9:30 AM"));
     } else if (locale == QStringLiteral("de_DE")) {
         QCOMPARE(d.longDate(), QStringLiteral("Mittwoch, 15. Mai 2024"));
         QCOMPARE(Date(2024, 3, 7).abbreviatedDate(), QStringLiteral("7. März 2024"));
+        QCOMPARE(Date(2024, 9, 3).abbreviatedDate(), QStringLiteral("3. Sept. 2024"));
         QCOMPARE(d.shortTime(), QStringLiteral("09:30"));
     } else {
         QCOMPARE(locale, QStringLiteral("C"));
         QCOMPARE(d.longDate(), QStringLiteral("Wednesday, 15 May 2024"));
         QCOMPARE(d.abbreviatedDate(), QStringLiteral("15 May 2024"));
+        QCOMPARE(Date(2024, 9, 3).abbreviatedDate(), QStringLiteral("3 Sep 2024"));
         QCOMPARE(d.shortTime(), QStringLiteral("09:30"));
     }
 }

@@ -33,9 +33,11 @@ void TestNumbers::leadingNumber_data()
     row("-1.9", -1.9, -1);
     row("+7", 7, 7);
     row("  3x", 3, 3);
+    QTest::newRow("\\t3") << QStringLiteral("\t3") << 3.0 << qint64(3);
     row(".5", 0.5, 0);
     row("-", 0, 0);
     row("1e3", 1000, 1000);
+    row("1E3", 1000, 1000);
     row("2e", 2, 2);
     row("1,5", 1, 1);
     row("T0930", 0, 0);

@@ -136,6 +136,8 @@ void TestSettings::headerLines_data()
                            << qint64(0);
     QTest::newRow("-1.2") << QByteArray("0\n1\n,\n-1.2\n") << all << "," << qint64(0) << qint64(2);
     QTest::newRow("3.9") << QByteArray("0\n1\n,\n3.9\n") << all << "," << qint64(3) << qint64(9);
+    QTest::newRow("10.0") << QByteArray("0\n1\n,\n10.0\n") << all << "," << qint64(10) << qint64(0);
+    QTest::newRow("11.0") << QByteArray("0\n1\n,\n11.0\n") << all << "," << qint64(0) << qint64(0);
     QTest::newRow("empty file") << QByteArray() << with(0, 0) << "," << qint64(0) << qint64(0);
     QTest::newRow("CR LF line ends") << QByteArray("0\r\n1.0\r\n.\r\n2.1\r\n\r\n") << with(1, 0)
                                      << "." << qint64(2) << qint64(1);
