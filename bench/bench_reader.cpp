@@ -1,9 +1,10 @@
 // Speed and memory of the calendar reader on generated calendars of 10,000,
-// 100,000 and 1,000,000 events: the first read of a file with every cell built,
-// and rebuilds from the kept lines. Each size runs in a child process of its
-// own, so that its peak memory is its own.
+// 100,000 and 1,000,000 events, and on one event whose description is a single
+// line of 100 MiB: the first read of a file with every cell built, and rebuilds
+// from the kept lines. Each calendar runs in a child process of its own, so
+// that its peak memory is its own.
 //
-//   bench_reader [--events N,N,...] [--keep DIR]
+//   bench_reader [--events N,N,... (empty: none)] [--line-mib N (0: none)] [--keep DIR]
 
 #include "CalendarCache.h"
 #include "EventList.h"
@@ -75,6 +76,21 @@ void report(const char *scenario, Measure &measure, double megabytes, qint64 eve
     std::fflush(stdout);
 }
 
+// One event whose description is a single line of `mebibytes` MiB, many times
+// the reader's read piece.
+bool writeHugeLineCalendar(const QString &path, int mebibytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray mebibyte(1 << 20, 'x');
+    bool written = file.write("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20240515T090000\r\n"
+                              "DESCRIPTION:") > 0;
+    for (int i = 0; i < mebibytes && written; ++i)
+        written = file.write(mebibyte) == mebibyte.size();
+    return written && file.write("\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n") > 0;
+}
+
 int runScenarios(const QString &file, qint64 events)
 {
     const double megabytes = double(QFileInfo(file).size()) / 1e6;
@@ -138,12 +154,15 @@ int main(int argc, char **argv)
         return runScenarios(arguments[2], arguments[3].toLongLong());
 
     QList<int> sizes{10000, 100000, 1000000};
+    int lineMebibytes = 100;
     QString keep;
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == u"--events") {
             sizes.clear();
-            for (const QString &size : arguments[i + 1].split(u','))
+            for (const QString &size : arguments[i + 1].split(u',', Qt::SkipEmptyParts))
                 sizes.append(size.toInt());
+        } else if (arguments[i] == u"--line-mib") {
+            lineMebibytes = arguments[i + 1].toInt();
         } else if (arguments[i] == u"--keep") {
             keep = arguments[i + 1];
         }
@@ -151,18 +170,27 @@ int main(int argc, char **argv)
     QTemporaryDir temporary;
     const QString dir = keep.isEmpty() ? temporary.path() : keep;
     QDir().mkpath(dir);
-    for (const int events : sizes) {
-        const QString file = QDir(dir).filePath(QStringLiteral("bench-%1.ics").arg(events));
-        if (!QFileInfo::exists(file) && !writeGeneratedCalendar(file, events)) {
+    const auto run = [&](const QString &name, qint64 events, const auto &write) {
+        const QString file = QDir(dir).filePath(name);
+        if (!QFileInfo::exists(file) && !write(file)) {
             std::fprintf(stderr, "bench_reader: cannot write %s\n", qPrintable(file));
-            return 1;
+            return false;
         }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(application.applicationFilePath(),
                     {QStringLiteral("--run"), file, QString::number(events)});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return child.waitForFinished(-1) && child.exitCode() == 0;
+    };
+    for (const int events : sizes) {
+        if (!run(QStringLiteral("bench-%1.ics").arg(events), events,
+                 [events](const QString &file) { return writeGeneratedCalendar(file, events); }))
             return 1;
     }
+    if (lineMebibytes > 0 && !run(QStringLiteral("bench-line-%1mib.ics").arg(lineMebibytes), 1,
+                                  [lineMebibytes](const QString &file) {
+                                      return writeHugeLineCalendar(file, lineMebibytes);
+                                  }))
+        return 1;
     return 0;
 }

@@ -61,7 +61,8 @@ void App::Event_Open()
 void App::updateCheck(const QString &server)
 {
     const QString version = UpdateCheck::newerVersion(
-        QString::fromUtf8(UpdateCheck::get(UpdateCheck::versionFileUrl(server))),
+        QString::fromUtf8(
+            UpdateCheck::get(UpdateCheck::versionFileUrl(server), m_updateCheckInactivityMs)),
         QString::fromLatin1(Version::shortText));
     if (version.isEmpty())
         return;

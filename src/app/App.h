@@ -5,6 +5,7 @@
 #include "CalendarCache.h"
 #include "CredentialStore.h"
 #include "SettingsFile.h"
+#include "UpdateCheck.h"
 
 #include <QApplication>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     void Event_Open();
     // Offers the download page when `server` announces a newer version.
     void updateCheck(const QString &server);
+    // How long the update check waits without progress.
+    int updateCheckInactivityMs() const { return m_updateCheckInactivityMs; }
+    void setUpdateCheckInactivityMs(int ms) { m_updateCheckInactivityMs = ms; }
     void Event_Close();
 
     // Menu handlers; each reports the command as handled.
@@ -71,5 +75,6 @@ private:
     SettingsFile m_settings;
     bool m_settingsRead = false;
     QString m_readProblem;
+    int m_updateCheckInactivityMs = UpdateCheck::InactivityMs;
     std::vector<std::function<void()>> m_held;
 };

@@ -23,6 +23,8 @@ private Q_SLOTS:
 };
 
 static const QString own = QStringLiteral("4.5");
+// The wait without progress in the cases that wait it out.
+constexpr int shortWait = 500;
 
 void TestUpdateCheck::addresses()
 {
@@ -112,20 +114,21 @@ void TestUpdateCheck::failedConnections()
         QVERIFY(server->isRunning());
         address = server->address();
     }
-    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(address)), QByteArray());
+    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(address), shortWait), QByteArray());
 }
 
 void TestUpdateCheck::slowReplyIsWaitedFor()
 {
-    // Nine bytes, 0.7 s apart: longer in all than the wait without progress.
+    // Nine bytes, 0.1 s apart: longer in all than the wait without progress.
     const QString body = QStringLiteral("ite('v4.6");
     START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("drip"),
-                 QStringLiteral("--interval"), QStringLiteral("0.7"), QStringLiteral("--body"),
+                 QStringLiteral("--interval"), QStringLiteral("0.1"), QStringLiteral("--body"),
                  body);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(server.address())), body.toUtf8());
-    QVERIFY2(clock.elapsed() > UpdateCheck::InactivityMs,
+    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(server.address()), shortWait),
+             body.toUtf8());
+    QVERIFY2(clock.elapsed() > shortWait,
              "the reply did not take long enough to show the wait going on");
 }
 
@@ -136,13 +139,14 @@ void TestUpdateCheck::silentServerEndsTheWait()
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(100);
+    ticker.start(20);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(server.address())), QByteArray());
+    QCOMPARE(UpdateCheck::get(UpdateCheck::versionFileUrl(server.address()), shortWait),
+             QByteArray());
     // Not a speed check: without the inactivity end the wait would not end at all.
     QVERIFY2(clock.elapsed() < 4 * UpdateCheck::InactivityMs, "the silent server held the wait");
-    QVERIFY(ticks > 10);
+    QVERIFY(ticks > 5);
     QCOMPARE(server.requests().size(), 1);
 }
 

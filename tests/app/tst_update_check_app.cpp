@@ -59,6 +59,9 @@ private:
     bool m_seen = false;
 };
 
+// The wait without progress in these tests; the program's own is longer.
+constexpr int shortWait = 500;
+
 static QStringList replying(const QString &version)
 {
     return {QStringLiteral("--body"), QStringLiteral("document.write('v%1');").arg(version)};
@@ -69,6 +72,8 @@ void TestUpdateCheckApp::initTestCase()
     // As Event_Open leaves it before the check.
     app().Preferences(QStringLiteral("R"));
     Window1::instance()->show();
+    QCOMPARE(App::instance().updateCheckInactivityMs(), 5000);
+    App::instance().setUpdateCheckInactivityMs(shortWait);
 }
 
 void TestUpdateCheckApp::init()
@@ -135,7 +140,7 @@ void TestUpdateCheckApp::mainWindowWorksDuringTheWait()
     bool handledDuringWait = false;
     QCheckBox *box = Window1::instance()->columnBox(Description);
     const bool wasShown = app().isShown(Description);
-    QTimer::singleShot(200, [&] {
+    QTimer::singleShot(0, [&] {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         handledDuringWait = !checkReturned && app().isShown(Description) != wasShown;
     });
@@ -147,11 +152,12 @@ void TestUpdateCheckApp::mainWindowWorksDuringTheWait()
 void TestUpdateCheckApp::modalWindowHoldsTheCheck()
 {
     // The about window, opened by its menu command during the wait, stays
-    // open until long after the reply has come.
+    // open until long after the reply has come and the wait's timer has run
+    // out.
     START_SERVER(server, replying(QStringLiteral("4.7")));
     QStringList order;
     OnModal<wAbout> about([&](wAbout *window) {
-        QTimer::singleShot(UpdateCheck::InactivityMs + 1000, window, [&order, window] {
+        QTimer::singleShot(2 * shortWait, window, [&order, window] {
             order << QStringLiteral("about closed");
             window->close();
         });
@@ -170,10 +176,11 @@ void TestUpdateCheckApp::modalWindowHoldsTheCheck()
 
 void TestUpdateCheckApp::quittingEndsTheWait()
 {
-    // A reply that would go on for a minute; the menu command quits meanwhile.
+    // A reply that would go on for a minute, each byte well within the wait;
+    // the menu command quits meanwhile.
     START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("drip"),
-                 QStringLiteral("--interval"), QStringLiteral("0.5"), QStringLiteral("--body"),
-                 QStringLiteral("document.write('v4.9');") + QString(100, u' '));
+                 QStringLiteral("--interval"), QStringLiteral("0.1"), QStringLiteral("--body"),
+                 QStringLiteral("document.write('v4.9');") + QString(600, u' '));
     const QString settings = SettingsFile::defaultPath();
     QFile::remove(settings);
     int closes = 0;

@@ -319,7 +319,8 @@ void TestKeptLines::hugeLine()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.ics"));
-    const qsizetype size = 100 << 20;
+    // Eight times the reader's read piece; bench_reader reads one of 100 MiB.
+    const qsizetype size = 8 << 20;
     TestSupport::writeFile(path, "BEGIN:VEVENT\r\nDTSTART:20240515T090000\r\nDESCRIPTION:" +
                                      QByteArray(size, 'x') + "\r\nEND:VEVENT\r\n");
     ListRequest request = ListRequest::everything(path);
