@@ -94,17 +94,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ics-rows: cannot read %s\n", qPrintable(request.file));
         return 1;
     }
-    if (!countOnly)
-        printLine(QJsonArray::fromStringList(list.headings));
+    if (countOnly) {
+        // Every cell made as the window would, so that the count times the whole work.
+        for (qsizetype row = 0; row < list.rowCount(); ++row) {
+            for (int column = 0; column < list.columns.size(); ++column)
+                list.cell(row, column);
+        }
+        std::printf("%lld\n", static_cast<long long>(list.rowCount()));
+        return 0;
+    }
+    printLine(QJsonArray::fromStringList(list.headings));
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
-        // Built also for --count, which then times the whole work.
         QJsonArray cells;
         for (int column = 0; column < list.columns.size(); ++column)
             cells.append(list.cell(row, column));
-        if (!countOnly)
-            printLine(cells);
+        printLine(cells);
     }
-    if (countOnly)
-        std::printf("%lld\n", static_cast<long long>(list.rowCount()));
     return 0;
 }

@@ -2,11 +2,11 @@
 
 #include "KeptLines.h"
 
-#include <QByteArrayView>
 #include <QString>
 
 // The kept lines of the file read last (the program's App.calLines and
-// App.filesv): its lines unfolded and trimmed, as UTF-8 in one buffer.
+// App.filesv): the lines that the event walk uses, unfolded and trimmed, as
+// UTF-8 in one buffer.
 class CalendarCache
 {
 public:
@@ -21,8 +21,6 @@ public:
     const QString &failure() const { return m_failure; }
 
     const QString &filesv() const { return m_filesv; }
-    qsizetype lineCount() const { return m_lines.count(); }
-    QByteArrayView line(qsizetype index) const { return m_lines.line(index); }
     const KeptLines &lines() const { return m_lines; }
 
 private:

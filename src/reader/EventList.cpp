@@ -2,6 +2,7 @@
 
 #include "CalendarCache.h"
 #include "ColumnHeadings.h"
+#include "EventLines.h"
 #include "EventValues.h"
 #include "ListRequest.h"
 #include "Numbers.h"
@@ -17,11 +18,6 @@ constexpr qint64 pointsPerCharacter = 8;
 constexpr int widestColumn = 350;
 constexpr int listMargin = 70;
 
-bool isTextColumn(int column)
-{
-    return column >= Summary && column <= Attendees;
-}
-
 int digitCount(qint64 number)
 {
     int digits = 1;
@@ -29,51 +25,6 @@ int digitCount(qint64 number)
         ++digits;
     return digits;
 }
-
-// `lowerText` is in lower case.
-bool equalsNoCase(QByteArrayView text, QByteArrayView lowerText)
-{
-    return text.size() == lowerText.size() && startsWithNoCase(text, lowerText);
-}
-
-enum class Marker
-{
-    None,
-    BeginEvent,
-    EndEvent,
-    BeginAlarm,
-    EndAlarm
-};
-
-Marker markerOf(QByteArrayView line)
-{
-    if (line.size() == 12) {
-        if (equalsNoCase(line, "begin:vevent"))
-            return Marker::BeginEvent;
-        if (equalsNoCase(line, "begin:valarm"))
-            return Marker::BeginAlarm;
-    } else if (line.size() == 10) {
-        if (equalsNoCase(line, "end:vevent"))
-            return Marker::EndEvent;
-        if (equalsNoCase(line, "end:valarm"))
-            return Marker::EndAlarm;
-    }
-    return Marker::None;
-}
-
-// The captured properties, found by the start of the property name.
-struct Keyword
-{
-    QByteArrayView name; // lower case
-    EventColumn slot;
-};
-constexpr Keyword keywords[] = {
-    {"dtstart", FromDate},        {"dtend", ToDate},
-    {"summary", Summary},         {"location", Location},
-    {"description", Description}, {"categories", Categories},
-    {"attendee", Attendees},
-};
-constexpr qsizetype longestKeyword = 11;
 
 } // namespace
 
@@ -87,34 +38,23 @@ public:
     void finish();
 
 private:
-    void capture(QByteArrayView line);
-    void clearEvent();
-    void completeEvent();
+    void completeEvent(const EventLines &lines, qsizetype linesBegin);
     EventList::Moment moment(const Date &date);
     void widen(int column, qint64 characters);
-    qsizetype hoursCharacters(const Date &start, const Date &end);
-    void addText(int column);
+    quint32 hours(const Date &start, const Date &end);
 
     const ListRequest &m_request;
     EventList &m_list;
     bool m_shown[EventColumnCount] = {};
     int m_widths[EventColumnCount] = {};
 
-    // The captured lines of the current event.
-    QByteArrayView m_start;
-    QByteArrayView m_end;
-    QByteArrayView m_location;
-    QByteArrayView m_categories;
-    std::vector<QByteArrayView> m_summary;
-    std::vector<QByteArrayView> m_description;
-    std::vector<QByteArrayView> m_attendees;
-
     // Formatted days and times, each made once per rebuild.
     QHash<qint64, quint32> m_dayIndex;
     std::vector<qsizetype> m_dayCharacters;
     std::vector<quint32> m_timeIndex; // by second of the day; 0 not made yet, else index + 1
     std::vector<qsizetype> m_timeCharacters;
-    QHash<double, qsizetype> m_hoursCharacters;
+    QHash<double, quint32> m_hoursIndex;
+    std::vector<qsizetype> m_hoursCharacters;
     QByteArray m_scratch;
 };
 
@@ -126,105 +66,41 @@ EventListBuilder::EventListBuilder(const ListRequest &request, EventList &list)
         m_shown[column] = request.colStatus.value(column) > 0;
         if (!m_shown[column])
             continue;
-        list.m_textIndex.append(isTextColumn(column) ? list.m_textColumns++ : -1);
         list.columns.append(column);
         list.headings.append(columnHeading(column));
     }
-    list.m_separator = request.separator;
 }
 
 void EventListBuilder::walk(const KeptLines &lines)
 {
-    // Cells are parts of the lines, so this is room enough; what is not used
-    // is never touched and takes no memory.
-    m_list.m_text.reserve(lines.bytes.size());
+    m_list.m_lines = lines;
+    m_list.m_rows.reserve(size_t(lines.eventEnds()));
+    const char *const records = lines.records().data();
     bool inEvent = false;
-    bool inAlarm = false;
-    for (qsizetype i = 0; i < lines.count(); ++i) {
-        const QByteArrayView line = lines.line(i);
-        const Marker marker = markerOf(line);
-        if (marker == Marker::BeginEvent) {
-            // Also ends an alarm left open, which would otherwise swallow the
-            // properties of every later event.
+    qsizetype eventBegin = 0;
+    EventLines event;
+    for (const KeptLine line : lines) {
+        if (line.kind == LineKind::BeginEvent) {
+            // Also starts over an event that has not ended.
             inEvent = true;
-            inAlarm = false;
-            clearEvent();
+            eventBegin = line.text.end() + 1 - records;
+            event.clear();
         } else if (!inEvent) {
             continue;
-        } else if (marker == Marker::BeginAlarm) {
-            inAlarm = true;
-        } else if (marker == Marker::EndAlarm) {
-            inAlarm = false;
-        } else if (marker == Marker::EndEvent) {
+        } else if (line.kind == LineKind::EndEvent) {
             inEvent = false;
-            completeEvent();
-        } else if (!inAlarm) {
-            capture(line);
+            completeEvent(event, eventBegin);
+        } else {
+            event.take(line);
         }
     }
 }
 
-void EventListBuilder::capture(QByteArrayView line)
-{
-    switch (asciiLower(line.front())) {
-    case 'a':
-    case 'c':
-    case 'd':
-    case 'l':
-    case 's':
-        break;
-    default:
-        return; // most lines of an event are none of the captured ones
-    }
-    // The property name runs to the first ":"; only its start is compared.
-    const qsizetype colon = line.first(std::min(line.size(), longestKeyword)).indexOf(':');
-    const qsizetype nameLength = colon < 0 ? line.size() : colon;
-    for (const Keyword &keyword : keywords) {
-        if (nameLength < keyword.name.size() || !startsWithNoCase(line, keyword.name))
-            continue;
-        switch (keyword.slot) {
-        case FromDate:
-            m_start = line;
-            break;
-        case ToDate:
-            m_end = line;
-            break;
-        case Summary:
-            m_summary.push_back(line);
-            break;
-        case Location:
-            m_location = line;
-            break;
-        case Description:
-            m_description.push_back(line);
-            break;
-        case Categories:
-            m_categories = line;
-            break;
-        default:
-            m_attendees.push_back(line);
-            break;
-        }
-        return;
-    }
-}
-
-void EventListBuilder::clearEvent()
-{
-    m_start = {};
-    m_end = {};
-    m_location = {};
-    m_categories = {};
-    m_summary.clear();
-    m_description.clear();
-    m_attendees.clear();
-}
-
-void EventListBuilder::completeEvent()
+void EventListBuilder::completeEvent(const EventLines &lines, qsizetype linesBegin)
 {
     // An event without a usable start is passed over.
     DateTimeValue startValue;
-    if (m_start.isEmpty() || !readDateTime(m_start, startValue))
+    if (lines.start().isEmpty() || !readDateTime(lines.start(), startValue))
         return;
     const Date start(startValue.year, startValue.month, startValue.day, startValue.hour,
                      startValue.minute, startValue.second);
@@ -232,7 +108,7 @@ void EventListBuilder::completeEvent()
         return;
 
     DateTimeValue endValue;
-    const bool hasEnd = !m_end.isEmpty() && readDateTime(m_end, endValue);
+    const bool hasEnd = !lines.end().isEmpty() && readDateTime(lines.end(), endValue);
     Date end;
     if (hasEnd) {
         end = Date(endValue.year, endValue.month, endValue.day, endValue.hour, endValue.minute,
@@ -253,6 +129,9 @@ void EventListBuilder::completeEvent()
     row.end.day = EventList::noEnd;
     if (hasEnd)
         row.end = moment(end);
+    row.linesBegin = linesBegin;
+    if (hasEnd && m_shown[Hours])
+        row.hours = hours(start, end);
     m_list.m_rows.push_back(row);
     const qint64 rowNo = qint64(m_list.m_rows.size());
 
@@ -281,65 +160,31 @@ void EventListBuilder::completeEvent()
             break;
         case Hours:
             if (hasEnd)
-                widen(column, hoursCharacters(start, end));
+                widen(column, m_hoursCharacters[row.hours]);
             break;
         default:
-            addText(column);
+            // A column at its widest needs no more measuring. A cell has no
+            // more characters than bytes: most need no counting.
+            if (m_widths[column] < widestColumn) {
+                const QByteArrayView cell = lines.text(column, m_scratch);
+                if (cell.size() * pointsPerCharacter > m_widths[column])
+                    widen(column, characterCount(cell));
+            }
             break;
         }
     }
 }
 
-void EventListBuilder::addText(int column)
-{
-    const auto joined = [this](const std::vector<QByteArrayView> &lines) -> QByteArrayView {
-        if (lines.size() == 1)
-            return lines.front();
-        m_scratch.clear();
-        for (const QByteArrayView line : lines)
-            m_scratch.append(line);
-        return m_scratch;
-    };
-    QByteArray &text = m_list.m_text;
-    const qsizetype begin = text.size();
-    switch (column) {
-    case Summary:
-        if (!m_summary.empty())
-            appendTextValue(text, joined(m_summary), TextClean::LineBreaksDropped);
-        break;
-    case Description:
-        if (!m_description.empty())
-            appendTextValue(text, joined(m_description), TextClean::LineBreaksDropped);
-        break;
-    case Location:
-        if (!m_location.isEmpty())
-            appendTextValue(text, m_location, TextClean::LineBreaksAsComma);
-        break;
-    case Categories:
-        if (!m_categories.isEmpty())
-            appendTextValue(text, m_categories, TextClean::AsWritten);
-        break;
-    default:
-        m_scratch.clear();
-        for (const QByteArrayView line : m_attendees)
-            appendAttendee(m_scratch, line);
-        text.append(m_scratch);
-        break;
-    }
-    m_list.m_textEnds.push_back(text.size());
-    // A cell has no more characters than bytes: most need no counting.
-    const QByteArrayView cell = QByteArrayView(text).sliced(begin);
-    if (m_widths[column] < widestColumn && cell.size() * pointsPerCharacter > m_widths[column])
-        widen(column, characterCount(cell));
-}
-
-qsizetype EventListBuilder::hoursCharacters(const Date &start, const Date &end)
+quint32 EventListBuilder::hours(const Date &start, const Date &end)
 {
     // Events share few lengths; each text is made once.
     const double hours = hoursBetween(start.totalSeconds(), end.totalSeconds());
-    auto found = m_hoursCharacters.constFind(hours);
-    if (found == m_hoursCharacters.constEnd())
-        found = m_hoursCharacters.insert(hours, hoursText(hours, m_request.separator).size());
+    auto found = m_hoursIndex.constFind(hours);
+    if (found == m_hoursIndex.constEnd()) {
+        m_list.m_hours.append(hoursText(hours, m_request.separator));
+        m_hoursCharacters.push_back(m_list.m_hours.constLast().size());
+        found = m_hoursIndex.insert(hours, quint32(m_list.m_hours.size() - 1));
+    }
     return *found;
 }
 
@@ -435,14 +280,15 @@ QString EventList::cell(qsizetype row, int listColumn) const
     case EndAt:
         return hasEnd ? m_days[r.end.day].numeric + m_times[r.end.time] : QString();
     case Hours:
-        return hasEnd ? hoursText(hoursBetween(r.start.total, r.end.total), m_separator)
-                      : QString();
+        return hasEnd ? m_hours[r.hours] : QString();
     default:
         break;
     }
-    const size_t index = size_t(row) * size_t(m_textColumns) + size_t(m_textIndex[listColumn]);
-    const qsizetype begin = index == 0 ? 0 : m_textEnds[index - 1];
-    return QString::fromUtf8(QByteArrayView(m_text).sliced(begin, m_textEnds[index] - begin));
+    if (m_capturedRow != row) {
+        m_captured.takeEvent(m_lines.records().sliced(r.linesBegin));
+        m_capturedRow = row;
+    }
+    return QString::fromUtf8(m_captured.text(columns[listColumn], m_scratch));
 }
 
 double EventList::sortNumber(qsizetype row, int listColumn) const

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "EventColumn.h"
+#include "EventLines.h"
+#include "KeptLines.h"
 
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -40,6 +41,10 @@ private:
     {
         Moment start;
         Moment end; // end.day is noEnd for an event without an end
+        // Where the event's lines begin in the kept lines: its text cells are
+        // made from them when they are asked for.
+        qsizetype linesBegin = 0;
+        quint32 hours = 0; // index of the formatted hours of an event with an end
     };
     static constexpr quint32 noEnd = 0xFFFFFFFF;
     struct Day
@@ -48,20 +53,20 @@ private:
         QString numeric; // "2024-05-15 "
     };
 
+    KeptLines m_lines;
     std::vector<Row> m_rows;
     std::vector<Day> m_days;
     QStringList m_times;
-    QString m_separator;
-    // The shown text columns' cells, UTF-8 one after the other; per row and
-    // shown text column the offset where the cell ends.
-    QByteArray m_text;
-    std::vector<qsizetype> m_textEnds;
-    int m_textColumns = 0;
-    QList<int> m_textIndex; // per list column: its place among the text columns, or -1
+    QStringList m_hours;
+    // The captured lines of the row whose text cell was asked for last: the
+    // window and the exports ask for the cells of a row one after the other.
+    // So a list is not for use on several threads at once.
+    mutable qsizetype m_capturedRow = -1;
+    mutable EventLines m_captured;
+    mutable QByteArray m_scratch;
 };
 
 class CalendarCache;
-struct KeptLines;
 struct ListRequest;
 
 // The list of the events of request.file inside the period, as App.ProcessFile

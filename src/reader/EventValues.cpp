@@ -120,6 +120,30 @@ char *replaceEscape(char *begin, char *end, char letter, QByteArrayView with)
     return out;
 }
 
+// The three passes of the clean-up in one, for a text in which no backslash
+// follows another: then no pass can make an escape for a later one.
+char *replaceEscapes(char *begin, char *end, QByteArrayView lineBreak)
+{
+    char *out = begin;
+    const char *in = begin;
+    while (in != end) {
+        const auto *backslash = static_cast<const char *>(std::memchr(in, '\\', size_t(end - in)));
+        const char *stop = backslash ? backslash : end;
+        std::memmove(out, in, size_t(stop - in));
+        out += stop - in;
+        if (!backslash)
+            break;
+        in = stop + 1;
+        // A line break becomes `lineBreak`; any other backslash is dropped.
+        if (in != end && (asciiLower(*in) == 'r' || asciiLower(*in) == 'n')) {
+            std::memcpy(out, lineBreak.data(), size_t(lineBreak.size()));
+            out += lineBreak.size();
+            ++in;
+        }
+    }
+    return out;
+}
+
 // A parameter value without its double quotes; an unquoted one whole.
 QByteArrayView unquoted(QByteArrayView value)
 {
@@ -187,23 +211,32 @@ bool readDateTime(QByteArrayView line, DateTimeValue &value)
     return true;
 }
 
-void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean)
+QByteArrayView textValue(QByteArrayView lines)
 {
     const qsizetype start = valueStart(lines);
-    if (start < 0)
+    return start < 0 ? QByteArrayView() : lines.sliced(start);
+}
+
+void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean)
+{
+    const QByteArrayView value = textValue(lines);
+    if (value.isEmpty())
         return;
-    const QByteArrayView value = lines.sliced(start);
     const qsizetype begin = cell.size();
     cell.append(value);
     if (clean == TextClean::AsWritten || !value.contains('\\'))
         return;
-    // One pass after the other, as each may join the pieces around what it removed.
     const QByteArrayView lineBreak = clean == TextClean::LineBreaksAsComma ? ", " : "";
     char *const first = cell.data() + begin;
     char *last = cell.data() + cell.size();
-    last = replaceEscape(first, last, 'r', lineBreak);
-    last = replaceEscape(first, last, 'n', lineBreak);
-    last = std::remove(first, last, '\\');
+    if (value.contains("\\\\")) {
+        // One pass after the other, as each may join the pieces around what it removed.
+        last = replaceEscape(first, last, 'r', lineBreak);
+        last = replaceEscape(first, last, 'n', lineBreak);
+        last = std::remove(first, last, '\\');
+    } else {
+        last = replaceEscapes(first, last, lineBreak);
+    }
     cell.truncate(last - cell.constData());
 }
 

@@ -30,6 +30,10 @@ enum class TextClean
     AsWritten,         // categories
 };
 
+// The value of captured lines: everything after the first ":" that no
+// parameter quotes; empty without any ":".
+QByteArrayView textValue(QByteArrayView lines);
+
 // Appends the value of `lines` (the captured lines joined), everything after
 // its first ":", cleaned as `clean` says.
 void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean);

@@ -1,10 +1,21 @@
 #include "KeptLines.h"
 
+#include "EventValues.h"
+
 #include <QtAlgorithms>
 #include <QtEndian>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
+
+constexpr qsizetype longestMarker = 12; // "BEGIN:VEVENT", longer than any keyword
+
+// `lowerText` is in lower case.
+bool equalsNoCase(QByteArrayView text, QByteArrayView lowerText)
+{
+    return text.size() == lowerText.size() && startsWithNoCase(text, lowerText);
+}
 
 bool isBlank(char c)
 {
@@ -48,22 +59,21 @@ int sequenceLength(const unsigned char *p, const unsigned char *end)
 
 // Appends `begin`..`end` with every ill-formed sequence replaced by U+FFFD,
 // one replacement per maximal ill-formed subpart. Valid runs are copied whole.
-void appendUtf8(QByteArray &out, const char *begin, const char *end)
+void appendUtf8(PageBuffer &out, const char *begin, const char *end)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(begin);
     const auto *const stop = reinterpret_cast<const unsigned char *>(end);
     const unsigned char *run = p;
     while (p < stop) {
-        // Eight ASCII bytes at a time: most calendars are plain ASCII.
+        // Eight ASCII bytes at a time, on to the first byte that is not.
         if (stop - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (!(word & 0x8080808080808080ULL)) {
+            const quint64 high = qFromLittleEndian<quint64>(p) & 0x8080808080808080ULL;
+            if (!high) {
                 p += 8;
                 continue;
             }
-        }
-        if (*p < 0x80) {
+            p += qCountTrailingZeroBits(high) / 8;
+        } else if (*p < 0x80) {
             ++p;
             continue;
         }
@@ -72,36 +82,34 @@ void appendUtf8(QByteArray &out, const char *begin, const char *end)
             p += length;
             continue;
         }
-        out.append(reinterpret_cast<const char *>(run), p - run);
+        out.append(reinterpret_cast<const char *>(run), size_t(p - run));
         out.append("\xEF\xBF\xBD", 3);
         p += length == 0 ? 1 : -length;
         run = p;
     }
-    out.append(reinterpret_cast<const char *>(run), stop - run);
+    out.append(reinterpret_cast<const char *>(run), size_t(stop - run));
 }
 
 // The next CR or LF from `p`, or `end`; `ascii` becomes false when a byte
-// before it is not plain ASCII. Eight bytes at a time.
+// before it is not plain ASCII. Sixteen bytes at a time.
 const char *findLineEnd(const char *p, const char *end, bool &ascii)
 {
-    constexpr quint64 ones = 0x0101010101010101ULL;
-    constexpr quint64 highs = 0x8080808080808080ULL;
-    quint64 high = 0;
-    while (end - p >= 8) {
-        const quint64 word = qFromLittleEndian<quint64>(p);
-        const quint64 lf = word ^ (ones * '\n');
-        const quint64 cr = word ^ (ones * '\r');
-        // The lowest flagged byte is the first zero byte of lf or cr.
-        const quint64 found = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    unsigned high = 0;
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned found = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+        const unsigned highs = unsigned(_mm_movemask_epi8(chunk));
         if (found) {
-            const int bits = qCountTrailingZeroBits(found) & ~7;
-            if (bits > 0)
-                high |= word & highs & (~0ULL >> (64 - bits));
+            const int at = qCountTrailingZeroBits(found);
+            high |= highs & ((1u << at) - 1);
             ascii = ascii && !high;
-            return p + bits / 8;
+            return p + at;
         }
-        high |= word & highs;
-        p += 8;
+        high |= highs;
+        p += 16;
     }
     ascii = ascii && !high;
     for (; p != end; ++p) {
@@ -115,12 +123,51 @@ const char *findLineEnd(const char *p, const char *end, bool &ascii)
 
 } // namespace
 
-KeptLinesReader::KeptLinesReader(qsizetype expectedSize)
+LineKind lineKind(QByteArrayView line)
 {
-    m_lines.bytes.reserve(expectedSize);
-    // Folded calendars have a line about every 50 bytes.
-    m_lines.starts.reserve(size_t(expectedSize / 50));
+    if (line.size() == 12) {
+        if (equalsNoCase(line, "begin:vevent"))
+            return LineKind::BeginEvent;
+        if (equalsNoCase(line, "begin:valarm"))
+            return LineKind::BeginAlarm;
+    } else if (line.size() == 10) {
+        if (equalsNoCase(line, "end:vevent"))
+            return LineKind::EndEvent;
+        if (equalsNoCase(line, "end:valarm"))
+            return LineKind::EndAlarm;
+    }
+    if (line.isEmpty())
+        return LineKind::Other;
+    // The property name runs to the first ":", and only its start is compared:
+    // a name that merely begins with a keyword counts too. A keyword has no
+    // ":", so a line that begins with it has a name at least as long.
+    switch (asciiLower(line.front())) {
+    case 'd':
+        if (startsWithNoCase(line, "dtstart"))
+            return LineKind::Start;
+        if (startsWithNoCase(line, "dtend"))
+            return LineKind::End;
+        return startsWithNoCase(line, "description") ? LineKind::Description : LineKind::Other;
+    case 's':
+        return startsWithNoCase(line, "summary") ? LineKind::Summary : LineKind::Other;
+    case 'l':
+        return startsWithNoCase(line, "location") ? LineKind::Location : LineKind::Other;
+    case 'c':
+        return startsWithNoCase(line, "categories") ? LineKind::Categories : LineKind::Other;
+    case 'a':
+        return startsWithNoCase(line, "attendee") ? LineKind::Attendee : LineKind::Other;
+    default:
+        return LineKind::Other;
+    }
 }
+
+KeptLinesReader::KeptLinesReader(qsizetype expectedSize, Keep keep)
+    // A line that the walk uses takes at least six bytes of the file, its
+    // name and a line end, and its record one more: room for 7/6 of the file.
+    // Only many short lines or bytes that are not valid UTF-8 take more, and
+    // then the buffer grows.
+    : m_bytes(size_t(expectedSize) / 6 * 7 + 16), m_keep(keep)
+{}
 
 void KeptLinesReader::append(QByteArrayView bytes)
 {
@@ -156,7 +203,12 @@ KeptLines KeptLinesReader::finish()
         takeLine(m_partial.constData(), m_partial.constData() + m_partial.size(), false);
         m_partial.clear();
     }
-    return std::move(m_lines);
+    closeLine();
+    KeptLines lines;
+    lines.m_bytes = std::make_shared<const PageBuffer>(std::move(m_bytes));
+    lines.m_count = m_count;
+    lines.m_eventEnds = m_eventEnds;
+    return lines;
 }
 
 void KeptLinesReader::takeLine(const char *begin, const char *end, bool ascii)
@@ -171,13 +223,44 @@ void KeptLinesReader::takeLine(const char *begin, const char *end, bool ascii)
         ++begin;
     while (end != begin && isBlank(end[-1]))
         --end;
-    if (continuation ? m_lines.starts.empty() : begin == end)
+    if (continuation ? m_lineStart < 0 : begin == end)
         return;
-    // A continuation goes to the last kept line, always the end of the buffer.
-    if (!continuation)
-        m_lines.starts.push_back(m_lines.bytes.size());
+    // A continuation goes to the last line, always the end of the buffer.
+    if (!continuation) {
+        closeLine();
+        // Longer than a marker, a line's kind is known from its start: one
+        // that the walk does not use is never copied, nor are its continuations.
+        m_kindKnown = end - begin > longestMarker;
+        if (m_kindKnown) {
+            m_lineKind = lineKind(QByteArrayView(begin, end));
+            if (m_lineKind == LineKind::Other && m_keep == Keep::EventLines)
+                return;
+        }
+        m_lineStart = qsizetype(m_bytes.size());
+        m_bytes.extend(1); // the kind, once known
+    }
     if (ascii)
-        m_lines.bytes.append(begin, end - begin);
+        m_bytes.append(begin, size_t(end - begin));
     else
-        appendUtf8(m_lines.bytes, begin, end);
+        appendUtf8(m_bytes, begin, end);
+}
+
+// The last line is complete once no continuation can follow.
+void KeptLinesReader::closeLine()
+{
+    if (m_lineStart < 0)
+        return;
+    if (!m_kindKnown)
+        m_lineKind = lineKind(QByteArrayView(m_bytes.data() + m_lineStart + 1,
+                                             qsizetype(m_bytes.size()) - m_lineStart - 1));
+    if (m_lineKind == LineKind::Other && m_keep == Keep::EventLines) {
+        m_bytes.truncate(size_t(m_lineStart));
+    } else {
+        m_bytes.data()[m_lineStart] = char(m_lineKind);
+        m_bytes.append("\n", 1);
+        ++m_count;
+        if (m_lineKind == LineKind::EndEvent)
+            ++m_eventEnds;
+    }
+    m_lineStart = -1;
 }

@@ -11,9 +11,10 @@
 
 namespace {
 
-KeptLines readInPieces(QByteArrayView bytes, qsizetype pieceSize)
+KeptLines readInPieces(QByteArrayView bytes, qsizetype pieceSize,
+                       KeptLinesReader::Keep keep = KeptLinesReader::Keep::EventLines)
 {
-    KeptLinesReader reader;
+    KeptLinesReader reader(0, keep);
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
         reader.append(bytes.sliced(at, std::min(pieceSize, bytes.size() - at)));
     return reader.finish();
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const KeptLines whole = readInPieces(bytes, qMax<qsizetype>(1, bytes.size()));
     const KeptLines pieces = readInPieces(bytes, 1 + optionByte(bytes, 0) % 7);
     // Where the reads of a file end must not change its lines.
-    if (whole.bytes != pieces.bytes || whole.starts != pieces.starts)
+    if (whole.records() != pieces.records())
         __builtin_trap();
 
     ListRequest request;
@@ -57,12 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const EventList list = buildEventList(request, whole);
     if (list.columns.size() != list.headings.size())
         __builtin_trap();
+    // Every line kept, the rows are the same as from the lines the walk uses.
+    const EventList fromEvery =
+        buildEventList(request, readInPieces(bytes, 1 + optionByte(bytes, 0) % 7,
+                                             KeptLinesReader::Keep::EveryLine));
+    if (fromEvery.rowCount() != list.rowCount() || fromEvery.widthsText != list.widthsText)
+        __builtin_trap();
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
         for (int column = 0; column < list.columns.size(); ++column) {
             const QString cell = list.cell(row, column);
             const double number = list.sortNumber(row, column);
             // A cell without text has no number to sort by.
             if (cell.isEmpty() && !std::isnan(number))
+                __builtin_trap();
+            const double other = fromEvery.sortNumber(row, column);
+            if (fromEvery.cell(row, column) != cell ||
+                (other != number && !(std::isnan(other) && std::isnan(number))))
                 __builtin_trap();
         }
     }

@@ -62,13 +62,31 @@ void TestCorpus::everyFile()
 
     // The file read in 1 MiB pieces and in pieces of 7 bytes gives the same lines.
     const QByteArray bytes = TestSupport::readFile(path);
-    KeptLinesReader reader;
-    for (qsizetype at = 0; at < bytes.size(); at += 7)
-        reader.append(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(7, bytes.size() - at)));
-    const KeptLines lines = reader.finish();
-    QCOMPARE(lines.starts, cache.lines().starts);
-    QCOMPARE(lines.bytes, cache.lines().bytes);
-    QVERIFY(QString::fromUtf8(lines.bytes).toUtf8() == lines.bytes);
+    const auto read = [&bytes](qsizetype pieceSize, KeptLinesReader::Keep keep) {
+        KeptLinesReader reader(0, keep);
+        for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+            reader.append(QByteArrayView(bytes).sliced(
+                at, std::min<qsizetype>(pieceSize, bytes.size() - at)));
+        return reader.finish();
+    };
+    QCOMPARE(read(7, KeptLinesReader::Keep::EventLines).records(), cache.lines().records());
+
+    // Keeping only the lines that the walk uses changes no row.
+    const KeptLines every = read(bytes.size() + 1, KeptLinesReader::Keep::EveryLine);
+    QCOMPARE(every.eventEnds(), cache.lines().eventEnds());
+    for (const KeptLine line : every)
+        QVERIFY(QString::fromUtf8(line.text).toUtf8() == line.text);
+    const EventList fromEvery = buildEventList(ListRequest::everything(path), every);
+    QCOMPARE(fromEvery.rowCount(), list.rowCount());
+    QCOMPARE(fromEvery.widthsText, list.widthsText);
+    for (qsizetype row = 0; row < list.rowCount(); ++row) {
+        for (int column = 0; column < list.columns.size(); ++column) {
+            QCOMPARE(fromEvery.cell(row, column), list.cell(row, column));
+            const double number = list.sortNumber(row, column);
+            QVERIFY(fromEvery.sortNumber(row, column) == number ||
+                    (std::isnan(number) && std::isnan(fromEvery.sortNumber(row, column))));
+        }
+    }
 
     // No more rows than events, numbered without gaps; every start shown.
     QVERIFY(list.rowCount() <= bytes.toLower().count("begin:vevent"));
@@ -116,7 +134,10 @@ void TestCorpus::knownFiles()
     QCOMPARE(list.rowCount(), rows);
     QCOMPARE(list.cell(0, StartAt), firstStart);
     QCOMPARE(list.cell(0, Summary), firstSummary);
-    QCOMPARE(cache.line(0), "BEGIN:VCALENDAR");
+    KeptLinesReader reader(0, KeptLinesReader::Keep::EveryLine);
+    reader.append(TestSupport::readFile(dir + u'/' + file));
+    const KeptLines lines = reader.finish();
+    QCOMPARE((*lines.begin()).text, "BEGIN:VCALENDAR");
 }
 
 QTEST_GUILESS_MAIN(TestCorpus)

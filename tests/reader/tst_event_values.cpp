@@ -108,6 +108,8 @@ void TestEventValues::text_data()
     row("location line breaks", "LOCATION:Room 4\\nMain street\\rGate 2", comma,
         "Room 4, Main street, Gate 2");
     row("location escapes", "LOCATION:A\\, B\\N", comma, "A, B, ");
+    row("location, backslash before a line break", "LOCATION:a\\\\nb", comma, "a, b");
+    row("backslash at the end", "SUMMARY:a\\,b\\", dropped, "a,b");
     row("categories as written", "CATEGORIES:Work\\,Home\\n", TextClean::AsWritten,
         "Work\\,Home\\n");
 }

@@ -19,22 +19,19 @@ namespace {
 QByteArrayList linesOf(const KeptLines &lines)
 {
     QByteArrayList list;
-    for (qsizetype i = 0; i < lines.count(); ++i)
-        list.append(lines.line(i).toByteArray());
+    for (const KeptLine line : lines)
+        list.append(line.text.toByteArray());
     return list;
 }
 
 QByteArrayList linesOf(const CalendarCache &cache)
 {
-    QByteArrayList list;
-    for (qsizetype i = 0; i < cache.lineCount(); ++i)
-        list.append(cache.line(i).toByteArray());
-    return list;
+    return linesOf(cache.lines());
 }
 
-KeptLines readInPieces(const QByteArray &bytes, qsizetype pieceSize)
+KeptLines readInPieces(const QByteArray &bytes, qsizetype pieceSize, KeptLinesReader::Keep keep)
 {
-    KeptLinesReader reader;
+    KeptLinesReader reader(0, keep);
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
         reader.append(QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at)));
     return reader.finish();
@@ -63,6 +60,10 @@ class TestKeptLines : public QObject
 private Q_SLOTS:
     void lines_data();
     void lines();
+    void eventLines_data();
+    void eventLines();
+    void lineKinds_data();
+    void lineKinds();
     void lineEndAtPieceBoundary();
     void cacheReadsOncePerVersion();
     void cacheHoldsOneFile();
@@ -127,7 +128,85 @@ void TestKeptLines::lines()
     // Files are read in pieces; a line end or a character split between two
     // pieces must not change the lines.
     for (const qsizetype pieceSize : {qsizetype(1 << 20), qsizetype(1), qsizetype(2), qsizetype(3)})
-        QCOMPARE(linesOf(readInPieces(bytes, pieceSize)), expected);
+        QCOMPARE(linesOf(readInPieces(bytes, pieceSize, KeptLinesReader::Keep::EveryLine)),
+                 expected);
+}
+
+void TestKeptLines::eventLines_data()
+{
+    // Only the lines that the event walk uses are kept, each decided once it
+    // is whole: a continuation can make or unmake a marker or a name.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("expected");
+    const auto row = [](const char *name, const QByteArray &bytes, QByteArrayList expected) {
+        QTest::newRow(name) << bytes << expected;
+    };
+    row("event",
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20240101T000000Z\r\n"
+        "DTSTART:20240515\r\nBEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n",
+        {"BEGIN:VEVENT", "DTSTART:20240515", "BEGIN:VALARM", "END:VALARM", "END:VEVENT"});
+    row("long line dropped with its continuation", "UID:1234567890abcdef\r\n SUMMARY:x\r\nDTEND:2",
+        {"DTEND:2"});
+    row("short line dropped with its continuation", "UID:1\r\n SUMMARY:x\r\nDTEND:2", {"DTEND:2"});
+    row("name made whole by a continuation", "DTST\r\n ART:20240515\r\n", {"DTSTART:20240515"});
+    row("marker made whole by a continuation", "BEGIN:VEV\r\n ENT\r\n", {"BEGIN:VEVENT"});
+    row("marker unmade by a continuation", "END:VEVENT\r\n X\r\n", {});
+    row("captured lines kept with their continuations",
+        "description;LANGUAGE=en:a\r\n b\r\nATTENDEES:x\r\nCATEGORIESX\r\nDTEND\r\n",
+        {"description;LANGUAGE=en:ab", "ATTENDEES:x", "CATEGORIESX", "DTEND"});
+    row("continuation after a dropped line and blank lines", "SUMMARY:a\r\nX:1\r\n\r\n b\r\n",
+        {"SUMMARY:a"});
+}
+
+void TestKeptLines::eventLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, expected);
+    for (const qsizetype pieceSize : {qsizetype(1 << 20), qsizetype(1), qsizetype(5)}) {
+        const KeptLines lines = readInPieces(bytes, pieceSize, KeptLinesReader::Keep::EventLines);
+        QCOMPARE(linesOf(lines), expected);
+        QCOMPARE(lines.count(), expected.size());
+        QCOMPARE(lines.eventEnds(), expected.count("END:VEVENT"));
+    }
+}
+
+void TestKeptLines::lineKinds_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<LineKind>("kind");
+    const auto row = [](const char *line, LineKind kind) {
+        QTest::newRow(line) << QByteArray(line) << kind;
+    };
+    row("BEGIN:VEVENT", LineKind::BeginEvent);
+    row("begin:vevent", LineKind::BeginEvent);
+    row("End:VEvent", LineKind::EndEvent);
+    row("BEGIN:VALARM", LineKind::BeginAlarm);
+    row("END:VALARM", LineKind::EndAlarm);
+    row("BEGIN:VEVENT;X=1", LineKind::Other);
+    row("BEGIN:VCALENDAR", LineKind::Other);
+    row("DTSTART;TZID=Europe/Berlin:20240515T090000", LineKind::Start);
+    row("DTSTAMP:20240515T090000Z", LineKind::Other);
+    row("DTEND", LineKind::End);
+    row("DTEN:1", LineKind::Other);
+    row("Summary:a", LineKind::Summary);
+    row("LOCATION", LineKind::Location);
+    row("DESCRIPTION:", LineKind::Description);
+    row("CATEGORIES:a,b", LineKind::Categories);
+    row("ATTENDEE;CN=Ann:mailto:a@x", LineKind::Attendee);
+    row("ATTENDEES:x", LineKind::Attendee);
+    row("X-SUMMARY:a", LineKind::Other);
+    row("SUMMAR:Y", LineKind::Other);
+}
+
+void TestKeptLines::lineKinds()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(LineKind, kind);
+    QCOMPARE(lineKind(line), kind);
+    // The reader records the same kind with the line.
+    const KeptLines lines = readInPieces(line, line.size(), KeptLinesReader::Keep::EveryLine);
+    QCOMPARE(lines.begin() == lines.end() ? LineKind::Other : (*lines.begin()).kind, kind);
 }
 
 void TestKeptLines::lineEndAtPieceBoundary()
@@ -180,17 +259,17 @@ void TestKeptLines::cacheHoldsOneFile()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.ics"));
     const QString b = dir.filePath(QStringLiteral("b.ics"));
-    TestSupport::writeFile(a, "X:a1\r\n");
-    TestSupport::writeFile(b, "X:b\r\n");
+    TestSupport::writeFile(a, "SUMMARY:a1\r\n");
+    TestSupport::writeFile(b, "SUMMARY:b\r\n");
     const struct timespec written = modifiedOf(a);
     CalendarCache cache;
     QVERIFY(cache.load(a));
     QVERIFY(cache.load(b));
     QCOMPARE(cache.filesv(), b);
-    TestSupport::writeFile(a, "X:a2\r\n");
+    TestSupport::writeFile(a, "SUMMARY:a2\r\n");
     setModified(a, written);
     QVERIFY(cache.load(a));
-    QCOMPARE(linesOf(cache), QByteArrayList{"X:a2"});
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:a2"});
 
     // A relative path names the same file.
     QVERIFY(QDir::setCurrent(dir.path()));
@@ -224,7 +303,7 @@ void TestKeptLines::unreadableLeavesCache()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.ics"));
-    TestSupport::writeFile(good, "X:kept\r\n");
+    TestSupport::writeFile(good, "SUMMARY:kept\r\n");
     QString bad = dir.filePath(kind);
     if (kind == u"directory") {
         QVERIFY(QDir(dir.path()).mkdir(kind));
@@ -248,7 +327,7 @@ void TestKeptLines::unreadableLeavesCache()
     QVERIFY(!cache.load(bad));
     QCOMPARE(cache.failure(), reason);
     QCOMPARE(cache.filesv(), good);
-    QCOMPARE(linesOf(cache), QByteArrayList{"X:kept"});
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:kept"});
     QVERIFY(cache.load(good));
     QCOMPARE(cache.failure(), QString());
 }
@@ -271,12 +350,12 @@ void TestKeptLines::keptWhileUnreadable()
         QSKIP("root reads a file without read permission");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("work.ics"));
-    TestSupport::writeFile(path, "X:listed\r\n");
+    TestSupport::writeFile(path, "SUMMARY:listed\r\n");
     CalendarCache cache;
     QVERIFY(cache.load(path));
 
     if (kind == u"locked") {
-        TestSupport::writeFile(path, "X:changed meanwhile\r\n");
+        TestSupport::writeFile(path, "SUMMARY:changed meanwhile\r\n");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else {
         QVERIFY(QFile::remove(path));
@@ -288,7 +367,7 @@ void TestKeptLines::keptWhileUnreadable()
     QVERIFY(cache.load(path));
     QCOMPARE(cache.failure(), QString());
     QCOMPARE(cache.filesv(), path);
-    QCOMPARE(linesOf(cache), QByteArrayList{"X:listed"});
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:listed"});
 
     if (kind == u"locked") {
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -296,9 +375,9 @@ void TestKeptLines::keptWhileUnreadable()
         QFile::remove(path);
         QDir(dir.path()).rmdir(QStringLiteral("work.ics"));
     }
-    TestSupport::writeFile(path, "X:readable again\r\n");
+    TestSupport::writeFile(path, "SUMMARY:readable again\r\n");
     QVERIFY(cache.load(path));
-    QCOMPARE(linesOf(cache), QByteArrayList{"X:readable again"});
+    QCOMPARE(linesOf(cache), QByteArrayList{"SUMMARY:readable again"});
 }
 
 void TestKeptLines::emptyFile()
@@ -307,12 +386,12 @@ void TestKeptLines::emptyFile()
     const QString empty = dir.filePath(QStringLiteral("empty.ics"));
     const QString good = dir.filePath(QStringLiteral("good.ics"));
     TestSupport::writeFile(empty, "");
-    TestSupport::writeFile(good, "X:1\r\n");
+    TestSupport::writeFile(good, "SUMMARY:1\r\n");
     CalendarCache cache;
     QVERIFY(cache.load(good));
     QVERIFY(cache.load(empty));
     QCOMPARE(cache.filesv(), empty);
-    QCOMPARE(cache.lineCount(), 0);
+    QCOMPARE(cache.lines().count(), 0);
 }
 
 void TestKeptLines::hugeLine()
@@ -354,12 +433,11 @@ void TestKeptLines::binaryData()
     TestSupport::writeFile(path, bytes);
     CalendarCache cache;
     QVERIFY(cache.load(path));
-    for (qsizetype i = 0; i < cache.lineCount(); ++i) {
-        const QByteArrayView line = cache.line(i);
-        QVERIFY(!line.isEmpty());
-        QVERIFY(!line.contains('\r') && !line.contains('\n'));
+    for (const KeptLine line : cache.lines()) {
+        QVERIFY(!line.text.isEmpty());
+        QVERIFY(!line.text.contains('\r') && !line.text.contains('\n'));
+        QCOMPARE(QString::fromUtf8(line.text).toUtf8(), line.text);
     }
-    QCOMPARE(QString::fromUtf8(cache.lines().bytes).toUtf8(), cache.lines().bytes);
 
     const EventList list = buildEventList(ListRequest::everything(path), cache);
     QVERIFY(list.rowCount() > 0);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+
+// A byte buffer in anonymous memory of its own, for the reader's large
+// buffers: reserved once from an upper bound, so that nothing is copied while
+// it fills; untouched room costs no memory, and growing past the bound remaps
+// the pages instead of copying them.
+class PageBuffer
+{
+public:
+    PageBuffer() = default;
+    explicit PageBuffer(size_t capacity);
+    ~PageBuffer();
+    PageBuffer(PageBuffer &&other) noexcept;
+    PageBuffer &operator=(PageBuffer &&other) noexcept;
+    PageBuffer(const PageBuffer &) = delete;
+    PageBuffer &operator=(const PageBuffer &) = delete;
+
+    char *data() { return m_data; }
+    const char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+    // Room for `count` more bytes at the end, which become part of the buffer.
+    char *extend(size_t count);
+    void append(const char *bytes, size_t count);
+    void truncate(size_t size) { m_size = size < m_size ? size : m_size; }
+
+private:
+    void reserve(size_t capacity);
+
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
