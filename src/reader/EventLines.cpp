@@ -24,11 +24,11 @@ QByteArrayView cleanValue(QByteArrayView lines, TextClean clean, QByteArray &scr
     if (lines.data() == scratch.constData()) {
         // Joined in `scratch`: cleaned into another buffer.
         QByteArray cleaned;
-        appendTextValue(cleaned, lines, clean);
+        appendCleanText(cleaned, value, clean);
         scratch = std::move(cleaned);
     } else {
         scratch.truncate(0);
-        appendTextValue(scratch, lines, clean);
+        appendCleanText(scratch, value, clean);
     }
     return scratch;
 }

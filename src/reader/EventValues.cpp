@@ -217,11 +217,8 @@ QByteArrayView textValue(QByteArrayView lines)
     return start < 0 ? QByteArrayView() : lines.sliced(start);
 }
 
-void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean)
+void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean)
 {
-    const QByteArrayView value = textValue(lines);
-    if (value.isEmpty())
-        return;
     const qsizetype begin = cell.size();
     cell.append(value);
     if (clean == TextClean::AsWritten || !value.contains('\\'))
@@ -246,19 +243,22 @@ void appendAttendee(QByteArray &cell, QByteArrayView line)
         return;
     // Parameters run to the first ":" outside double quotes, separated by
     // ";" outside double quotes.
-    qsizetype i = 9;
+    const char *p = line.data() + 9;
+    const char *const end = line.data() + line.size();
     bool last = false;
     while (!last) {
-        const qsizetype begin = i;
-        bool quoted = false;
-        while (i < line.size() && (quoted || (line[i] != ';' && line[i] != ':'))) {
-            if (line[i] == '"')
-                quoted = !quoted;
-            ++i;
+        const char *const begin = p;
+        for (; p != end && *p != ';' && *p != ':'; ++p) {
+            if (*p == '"') {
+                const auto *close =
+                    static_cast<const char *>(std::memchr(p + 1, '"', size_t(end - p - 1)));
+                p = close ? close : end - 1; // an unclosed quote runs to the end
+            }
         }
-        last = i >= line.size() || line[i] == ':';
-        const QByteArrayView parameter = line.sliced(begin, i - begin);
-        ++i;
+        last = p == end || *p == ':';
+        const QByteArrayView parameter(begin, p);
+        if (p != end)
+            ++p;
         if (startsWithNoCase(parameter, "cn=")) {
             if (!cell.isEmpty())
                 cell.append(", ");

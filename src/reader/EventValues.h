@@ -34,9 +34,8 @@ enum class TextClean
 // parameter quotes; empty without any ":".
 QByteArrayView textValue(QByteArrayView lines);
 
-// Appends the value of `lines` (the captured lines joined), everything after
-// its first ":", cleaned as `clean` says.
-void appendTextValue(QByteArray &cell, QByteArrayView lines, TextClean clean);
+// Appends `value`, the textValue() of captured lines, cleaned as `clean` says.
+void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean);
 
 // Appends the names and addresses of one ATTENDEE line.
 void appendAttendee(QByteArray &cell, QByteArrayView line);

@@ -5,7 +5,6 @@
 #include <QtAlgorithms>
 #include <QtEndian>
 #include <cstring>
-#include <emmintrin.h>
 
 namespace {
 
@@ -91,25 +90,27 @@ void appendUtf8(PageBuffer &out, const char *begin, const char *end)
 }
 
 // The next CR or LF from `p`, or `end`; `ascii` becomes false when a byte
-// before it is not plain ASCII. Sixteen bytes at a time.
+// before it is not plain ASCII. Eight bytes at a time.
 const char *findLineEnd(const char *p, const char *end, bool &ascii)
 {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    unsigned high = 0;
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const unsigned found = unsigned(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
-        const unsigned highs = unsigned(_mm_movemask_epi8(chunk));
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    quint64 high = 0;
+    while (end - p >= 8) {
+        const quint64 word = qFromLittleEndian<quint64>(p);
+        const quint64 lf = word ^ (ones * '\n');
+        const quint64 cr = word ^ (ones * '\r');
+        // The lowest flagged byte is the first zero byte of lf or cr.
+        const quint64 found = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
         if (found) {
-            const int at = qCountTrailingZeroBits(found);
-            high |= highs & ((1u << at) - 1);
+            const int bits = qCountTrailingZeroBits(found) & ~7;
+            if (bits > 0)
+                high |= word & highs & (~0ULL >> (64 - bits));
             ascii = ascii && !high;
-            return p + at;
+            return p + bits / 8;
         }
-        high |= highs;
-        p += 16;
+        high |= word & highs;
+        p += 8;
     }
     ascii = ascii && !high;
     for (; p != end; ++p) {

@@ -1,6 +1,5 @@
 #include "PageBuffer.h"
 
-#include <cstring>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,19 +40,9 @@ PageBuffer &PageBuffer::operator=(PageBuffer &&other) noexcept
     return *this;
 }
 
-char *PageBuffer::extend(size_t count)
+void PageBuffer::grow(size_t count)
 {
-    if (count > m_capacity - m_size)
-        reserve(m_size + count > 2 * m_capacity ? m_size + count : 2 * m_capacity);
-    char *const at = m_data + m_size;
-    m_size += count;
-    return at;
-}
-
-void PageBuffer::append(const char *bytes, size_t count)
-{
-    if (count > 0)
-        std::memcpy(extend(count), bytes, count);
+    reserve(m_size + count > 2 * m_capacity ? m_size + count : 2 * m_capacity);
 }
 
 void PageBuffer::reserve(size_t capacity)

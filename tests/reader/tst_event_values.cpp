@@ -120,7 +120,7 @@ void TestEventValues::text()
     QFETCH(int, clean);
     QFETCH(QByteArray, expected);
     QByteArray cell = "kept:";
-    appendTextValue(cell, lines, TextClean(clean));
+    appendCleanText(cell, textValue(lines), TextClean(clean));
     QCOMPARE(cell, "kept:" + expected);
 }
 
