@@ -38,7 +38,7 @@ public:
     void finish();
 
 private:
-    void completeEvent(const EventLines &lines, qsizetype linesBegin);
+    void completeEvent(const EventLines &lines, qsizetype linesBegin, qsizetype linesEnd);
     EventList::Moment moment(const Date &date);
     void widen(int column, qint64 characters);
     quint32 hours(const Date &start, const Date &end);
@@ -89,14 +89,15 @@ void EventListBuilder::walk(const KeptLines &lines)
             continue;
         } else if (line.kind == LineKind::EndEvent) {
             inEvent = false;
-            completeEvent(event, eventBegin);
+            completeEvent(event, eventBegin, line.text.data() - 1 - records);
         } else {
             event.take(line);
         }
     }
 }
 
-void EventListBuilder::completeEvent(const EventLines &lines, qsizetype linesBegin)
+void EventListBuilder::completeEvent(const EventLines &lines, qsizetype linesBegin,
+                                     qsizetype linesEnd)
 {
     // An event without a usable start is passed over.
     DateTimeValue startValue;
@@ -130,6 +131,7 @@ void EventListBuilder::completeEvent(const EventLines &lines, qsizetype linesBeg
     if (hasEnd)
         row.end = moment(end);
     row.linesBegin = linesBegin;
+    row.linesSize = quint32(std::min<qsizetype>(linesEnd - linesBegin, 0xFFFFFFFF));
     if (hasEnd && m_shown[Hours])
         row.hours = hours(start, end);
     m_list.m_rows.push_back(row);
@@ -285,6 +287,11 @@ QString EventList::cell(qsizetype row, int listColumn) const
         break;
     }
     if (m_capturedRow != row) {
+        // Rows are often asked for out of file order, as sorted: all of an
+        // event's lines are fetched at once rather than one after the other.
+        const char *const lines = m_lines.records().data() + r.linesBegin;
+        for (quint32 at = 0; at < r.linesSize; at += 64)
+            __builtin_prefetch(lines + at);
         m_captured.takeEvent(m_lines.records().sliced(r.linesBegin));
         m_capturedRow = row;
     }

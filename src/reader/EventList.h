@@ -41,10 +41,11 @@ private:
     {
         Moment start;
         Moment end; // end.day is noEnd for an event without an end
-        // Where the event's lines begin in the kept lines: its text cells are
+        // Where the event's lines lie in the kept lines: its text cells are
         // made from them when they are asked for.
         qsizetype linesBegin = 0;
-        quint32 hours = 0; // index of the formatted hours of an event with an end
+        quint32 linesSize = 0; // at most; the lines end at END:VEVENT
+        quint32 hours = 0;     // index of the formatted hours of an event with an end
     };
     static constexpr quint32 noEnd = 0xFFFFFFFF;
     struct Day
