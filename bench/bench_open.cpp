@@ -11,6 +11,7 @@
 #include "FileTypes.h"
 #include "GeneratedCalendar.h"
 #include "MenuBar1.h"
+#include "PeakMemory.h"
 #include "Window1.h"
 
 #include <QAction>
@@ -24,18 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
-}
 
 // File > Open, choosing `path` in the dialog as soon as it shows; the time
 // until the list has been painted.

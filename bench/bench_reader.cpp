@@ -10,11 +10,11 @@
 #include "EventList.h"
 #include "GeneratedCalendar.h"
 #include "ListRequest.h"
+#include "PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,26 +23,6 @@
 #include <vector>
 
 namespace {
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
-}
-
-// Starts the next peak measurement at the memory in use now.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // Every cell as the window would take it; the sum keeps the work from being skipped.
 qint64 touchCells(const EventList &list)
@@ -102,7 +82,7 @@ int runScenarios(const QString &file, qint64 events)
     Measure first;
     Measure reading; // the file's kept lines alone
     for (int run = 0; run < runs; ++run) {
-        resetPeak();
+        resetPeakMemory();
         timer.start();
         CalendarCache cache;
         cache.load(file);
@@ -123,7 +103,7 @@ int runScenarios(const QString &file, qint64 events)
         Measure measure;
         for (int run = 0; run < runs; ++run) {
             // The window keeps the old rows until the new ones are there.
-            resetPeak();
+            resetPeakMemory();
             timer.start();
             EventList next = buildEventList(request, cache);
             touchCells(next);

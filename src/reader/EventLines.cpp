@@ -5,7 +5,7 @@
 
 namespace {
 
-template <typename Lines> QByteArrayView joined(const Lines &lines, QByteArray &scratch)
+QByteArrayView joined(const std::vector<QByteArrayView> &lines, QByteArray &scratch)
 {
     if (lines.size() == 1)
         return lines.front();
@@ -15,7 +15,8 @@ template <typename Lines> QByteArrayView joined(const Lines &lines, QByteArray &
     return scratch;
 }
 
-// The cleaned value of `lines`: a view into them when cleaning changes nothing.
+// The cleaned value of `lines` (none: empty): a view into them when cleaning
+// changes nothing.
 QByteArrayView cleanValue(QByteArrayView lines, TextClean clean, QByteArray &scratch)
 {
     const QByteArrayView value = textValue(lines);
@@ -47,77 +48,37 @@ void EventLines::takeEvent(QByteArrayView records)
 
 void EventLines::clear()
 {
-    m_start = {};
-    m_end = {};
-    m_location = {};
-    m_categories = {};
-    m_summary.clear();
-    m_description.clear();
-    m_attendees.clear();
+    for (std::vector<QByteArrayView> &lines : m_lines)
+        lines.clear();
     m_inAlarm = false;
 }
 
 void EventLines::take(const KeptLine &line)
 {
-    switch (line.kind) {
-    case LineKind::BeginAlarm:
+    if (line.kind == LineKind::BeginAlarm)
         m_inAlarm = true;
-        return;
-    case LineKind::EndAlarm:
+    else if (line.kind == LineKind::EndAlarm)
         m_inAlarm = false;
-        return;
-    default:
-        break;
-    }
-    if (m_inAlarm)
-        return;
-    switch (line.kind) {
-    case LineKind::Start:
-        m_start = line.text;
-        break;
-    case LineKind::End:
-        m_end = line.text;
-        break;
-    case LineKind::Summary:
-        m_summary.push_back(line.text);
-        break;
-    case LineKind::Location:
-        m_location = line.text;
-        break;
-    case LineKind::Description:
-        m_description.push_back(line.text);
-        break;
-    case LineKind::Categories:
-        m_categories = line.text;
-        break;
-    case LineKind::Attendee:
-        m_attendees.push_back(line.text);
-        break;
-    default:
-        break;
-    }
+    else if (!m_inAlarm && line.kind >= LineKind::Start)
+        m_lines[size_t(line.kind) - size_t(LineKind::Start)].push_back(line.text);
 }
 
 QByteArrayView EventLines::text(int column, QByteArray &scratch) const
 {
     switch (column) {
     case Summary:
-        return m_summary.empty()
-                   ? QByteArrayView()
-                   : cleanValue(joined(m_summary, scratch), TextClean::LineBreaksDropped, scratch);
+        return cleanValue(joined(lines(LineKind::Summary), scratch), TextClean::LineBreaksDropped,
+                          scratch);
     case Description:
-        return m_description.empty() ? QByteArrayView()
-                                     : cleanValue(joined(m_description, scratch),
-                                                  TextClean::LineBreaksDropped, scratch);
+        return cleanValue(joined(lines(LineKind::Description), scratch),
+                          TextClean::LineBreaksDropped, scratch);
     case Location:
-        return m_location.isEmpty() ? QByteArrayView()
-                                    : cleanValue(m_location, TextClean::LineBreaksAsComma, scratch);
+        return cleanValue(last(LineKind::Location), TextClean::LineBreaksAsComma, scratch);
     case Categories:
-        return m_categories.isEmpty() ? QByteArrayView()
-                                      : cleanValue(m_categories, TextClean::AsWritten, scratch);
+        return cleanValue(last(LineKind::Categories), TextClean::AsWritten, scratch);
     case Attendees:
         scratch.truncate(0);
-        for (const QByteArrayView line : m_attendees)
+        for (const QByteArrayView line : lines(LineKind::Attendee))
             appendAttendee(scratch, line);
         return scratch;
     default:

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <array>
 #include <vector>
 
 // The captured lines of one event, as views into its kept lines; the lines of
@@ -18,21 +19,27 @@ public:
     void takeEvent(QByteArrayView records);
     void clear();
 
-    QByteArrayView start() const { return m_start; }
-    QByteArrayView end() const { return m_end; }
+    QByteArrayView start() const { return last(LineKind::Start); }
+    QByteArrayView end() const { return last(LineKind::End); }
 
     // The text of cell `column` (Summary to Attendees): a view into the lines
     // when it is part of them as it stands, otherwise made in `scratch`.
     QByteArrayView text(int column, QByteArray &scratch) const;
 
 private:
-    QByteArrayView m_start;
-    QByteArrayView m_end;
-    QByteArrayView m_location;
-    QByteArrayView m_categories;
-    // Kept when cleared, so that a reused object allocates nothing.
-    std::vector<QByteArrayView> m_summary;
-    std::vector<QByteArrayView> m_description;
-    std::vector<QByteArrayView> m_attendees;
+    static constexpr int capturedKinds = int(LineKind::Attendee) - int(LineKind::Start) + 1;
+    const std::vector<QByteArrayView> &lines(LineKind kind) const
+    {
+        return m_lines[size_t(kind) - size_t(LineKind::Start)];
+    }
+    // The line of a property that the event has once: the last one.
+    QByteArrayView last(LineKind kind) const
+    {
+        return lines(kind).empty() ? QByteArrayView() : lines(kind).back();
+    }
+
+    // Per captured kind, its lines in file order; kept when cleared, so that
+    // a reused object allocates nothing.
+    std::array<std::vector<QByteArrayView>, capturedKinds> m_lines;
     bool m_inAlarm = false;
 };

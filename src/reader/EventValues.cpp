@@ -95,9 +95,12 @@ qint64 numberAt(const Characters &text, size_t from, size_t count)
     return leadingInteger(QStringView(units, size));
 }
 
-// Replaces every backslash followed by `letter` (either case) with `with`, at
-// most two characters, left to right; gives the text's new end.
-char *replaceEscape(char *begin, char *end, char letter, QByteArrayView with)
+// Replaces every backslash followed by one of `letters` (lower case, either
+// case in the text) with `with`, at most two characters, left to right; other
+// backslashes are dropped when `dropOthers`, kept otherwise. Gives the text's
+// new end.
+char *replaceEscapes(char *begin, char *end, QByteArrayView letters, QByteArrayView with,
+                     bool dropOthers)
 {
     char *out = begin;
     const char *in = begin;
@@ -109,36 +112,14 @@ char *replaceEscape(char *begin, char *end, char letter, QByteArrayView with)
         in = stop;
         if (!backslash)
             break;
-        if (in + 1 != end && asciiLower(in[1]) == letter) {
+        if (in + 1 != end && letters.contains(asciiLower(in[1]))) {
             std::memcpy(out, with.data(), size_t(with.size()));
             out += with.size();
             in += 2;
+        } else if (dropOthers) {
+            ++in;
         } else {
             *out++ = *in++;
-        }
-    }
-    return out;
-}
-
-// The three passes of the clean-up in one, for a text in which no backslash
-// follows another: then no pass can make an escape for a later one.
-char *replaceEscapes(char *begin, char *end, QByteArrayView lineBreak)
-{
-    char *out = begin;
-    const char *in = begin;
-    while (in != end) {
-        const auto *backslash = static_cast<const char *>(std::memchr(in, '\\', size_t(end - in)));
-        const char *stop = backslash ? backslash : end;
-        std::memmove(out, in, size_t(stop - in));
-        out += stop - in;
-        if (!backslash)
-            break;
-        in = stop + 1;
-        // A line break becomes `lineBreak`; any other backslash is dropped.
-        if (in != end && (asciiLower(*in) == 'r' || asciiLower(*in) == 'n')) {
-            std::memcpy(out, lineBreak.data(), size_t(lineBreak.size()));
-            out += lineBreak.size();
-            ++in;
         }
     }
     return out;
@@ -228,11 +209,13 @@ void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean)
     char *last = cell.data() + cell.size();
     if (value.contains("\\\\")) {
         // One pass after the other, as each may join the pieces around what it removed.
-        last = replaceEscape(first, last, 'r', lineBreak);
-        last = replaceEscape(first, last, 'n', lineBreak);
+        last = replaceEscapes(first, last, "r", lineBreak, false);
+        last = replaceEscapes(first, last, "n", lineBreak, false);
         last = std::remove(first, last, '\\');
     } else {
-        last = replaceEscapes(first, last, lineBreak);
+        // Where no backslash follows another, no pass can make an escape for
+        // a later one: the three come to one.
+        last = replaceEscapes(first, last, "rn", lineBreak, true);
     }
     cell.truncate(last - cell.constData());
 }
