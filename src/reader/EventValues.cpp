@@ -95,11 +95,11 @@ qint64 numberAt(const Characters &text, size_t from, size_t count)
     return leadingInteger(QStringView(units, size));
 }
 
-// Replaces every backslash followed by one of `letters` (lower case, either
-// case in the text) with `with`, at most two characters, left to right; other
-// backslashes are dropped when `dropOthers`, kept otherwise. Gives the text's
-// new end.
-char *replaceEscapes(char *begin, char *end, QByteArrayView letters, QByteArrayView with,
+// Replaces every backslash followed by a character for which `isEscape`
+// holds with `with`, at most two characters, left to right; other backslashes
+// are dropped when `dropOthers`, kept otherwise. Gives the text's new end.
+template <typename IsEscape>
+char *replaceEscapes(char *begin, char *end, IsEscape isEscape, QByteArrayView with,
                      bool dropOthers)
 {
     char *out = begin;
@@ -112,7 +112,7 @@ char *replaceEscapes(char *begin, char *end, QByteArrayView letters, QByteArrayV
         in = stop;
         if (!backslash)
             break;
-        if (in + 1 != end && letters.contains(asciiLower(in[1]))) {
+        if (in + 1 != end && isEscape(asciiLower(in[1]))) {
             std::memcpy(out, with.data(), size_t(with.size()));
             out += with.size();
             in += 2;
@@ -123,6 +123,16 @@ char *replaceEscapes(char *begin, char *end, QByteArrayView letters, QByteArrayV
         }
     }
     return out;
+}
+
+bool hasDoubleBackslash(QByteArrayView text)
+{
+    for (qsizetype at = text.indexOf('\\'); at >= 0 && at + 1 < text.size();
+         at = text.indexOf('\\', at + 1)) {
+        if (text[at + 1] == '\\')
+            return true;
+    }
+    return false;
 }
 
 // A parameter value without its double quotes; an unquoted one whole.
@@ -207,15 +217,18 @@ void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean)
     const QByteArrayView lineBreak = clean == TextClean::LineBreaksAsComma ? ", " : "";
     char *const first = cell.data() + begin;
     char *last = cell.data() + cell.size();
-    if (value.contains("\\\\")) {
+    if (hasDoubleBackslash(value)) {
         // One pass after the other, as each may join the pieces around what it removed.
-        last = replaceEscapes(first, last, "r", lineBreak, false);
-        last = replaceEscapes(first, last, "n", lineBreak, false);
+        last = replaceEscapes(
+            first, last, [](char c) { return c == 'r'; }, lineBreak, false);
+        last = replaceEscapes(
+            first, last, [](char c) { return c == 'n'; }, lineBreak, false);
         last = std::remove(first, last, '\\');
     } else {
         // Where no backslash follows another, no pass can make an escape for
         // a later one: the three come to one.
-        last = replaceEscapes(first, last, "rn", lineBreak, true);
+        last = replaceEscapes(
+            first, last, [](char c) { return c == 'r' || c == 'n'; }, lineBreak, true);
     }
     cell.truncate(last - cell.constData());
 }
