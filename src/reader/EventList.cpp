@@ -83,13 +83,13 @@ void EventListBuilder::walk(const KeptLines &lines)
         if (line.kind == LineKind::BeginEvent) {
             // Also starts over an event that has not ended.
             inEvent = true;
-            eventBegin = line.text.end() + 1 - records;
+            eventBegin = line.text.end() - records;
             event.clear();
         } else if (!inEvent) {
             continue;
         } else if (line.kind == LineKind::EndEvent) {
             inEvent = false;
-            completeEvent(event, eventBegin, line.text.data() - 1 - records);
+            completeEvent(event, eventBegin, line.text.end() - records);
         } else {
             event.take(line);
         }
@@ -287,10 +287,11 @@ QString EventList::cell(qsizetype row, int listColumn) const
         break;
     }
     if (m_capturedRow != row) {
-        // Rows are often asked for out of file order, as sorted: all of an
-        // event's lines are fetched at once rather than one after the other.
+        // Rows are often asked for out of file order, as sorted: an event's
+        // lines are fetched at once rather than one after the other (those of
+        // a usual event, not all of a huge one).
         const char *const lines = m_lines.records().data() + r.linesBegin;
-        for (quint32 at = 0; at < r.linesSize; at += 64)
+        for (quint32 at = 0; at < std::min<quint32>(r.linesSize, 4096); at += 64)
             __builtin_prefetch(lines + at);
         m_captured.takeEvent(m_lines.records().sliced(r.linesBegin));
         m_capturedRow = row;

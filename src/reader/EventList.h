@@ -44,7 +44,7 @@ private:
         // Where the event's lines lie in the kept lines: its text cells are
         // made from them when they are asked for.
         qsizetype linesBegin = 0;
-        quint32 linesSize = 0; // at most; the lines end at END:VEVENT
+        quint32 linesSize = 0; // through END:VEVENT; at most 4 GiB
         quint32 hours = 0;     // index of the formatted hours of an event with an end
     };
     static constexpr quint32 noEnd = 0xFFFFFFFF;

@@ -164,7 +164,8 @@ LineKind lineKind(QByteArrayView line)
 
 KeptLinesReader::KeptLinesReader(qsizetype expectedSize, Keep keep)
     // A line that the walk uses takes at least six bytes of the file, its
-    // name and a line end, and its record one more: room for 7/6 of the file.
+    // name and a line end, and its record at most one more while it is short:
+    // room for 7/6 of the file.
     // Only many short lines or bytes that are not valid UTF-8 take more, and
     // then the buffer grows.
     : m_bytes(size_t(expectedSize) / 6 * 7 + 16), m_keep(keep)
@@ -238,7 +239,7 @@ void KeptLinesReader::takeLine(const char *begin, const char *end, bool ascii)
                 return;
         }
         m_lineStart = qsizetype(m_bytes.size());
-        m_bytes.extend(1); // the kind, once known
+        m_bytes.extend(2); // the kind and the length, once known
     }
     if (ascii)
         m_bytes.append(begin, size_t(end - begin));
@@ -251,14 +252,28 @@ void KeptLinesReader::closeLine()
 {
     if (m_lineStart < 0)
         return;
+    const size_t textStart = size_t(m_lineStart) + 2;
+    const size_t size = m_bytes.size() - textStart;
     if (!m_kindKnown)
-        m_lineKind = lineKind(QByteArrayView(m_bytes.data() + m_lineStart + 1,
-                                             qsizetype(m_bytes.size()) - m_lineStart - 1));
+        m_lineKind = lineKind(QByteArrayView(m_bytes.data() + textStart, qsizetype(size)));
     if (m_lineKind == LineKind::Other && m_keep == Keep::EventLines) {
         m_bytes.truncate(size_t(m_lineStart));
     } else {
-        m_bytes.data()[m_lineStart] = char(m_lineKind);
-        m_bytes.append("\n", 1);
+        // A length of more than seven bits moves the text to make room.
+        size_t lengthBytes = 1;
+        for (size_t rest = size >> 7; rest != 0; rest >>= 7)
+            ++lengthBytes;
+        if (lengthBytes > 1) {
+            m_bytes.extend(lengthBytes - 1);
+            std::memmove(m_bytes.data() + textStart + lengthBytes - 1, m_bytes.data() + textStart,
+                         size);
+        }
+        char *at = m_bytes.data() + m_lineStart;
+        *at++ = char(m_lineKind);
+        size_t rest = size;
+        for (; rest >= 0x80; rest >>= 7)
+            *at++ = char(0x80 | (rest & 0x7F));
+        *at = char(rest);
         ++m_count;
         if (m_lineKind == LineKind::EndEvent)
             ++m_eventEnds;

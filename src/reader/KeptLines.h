@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -34,7 +33,9 @@ struct KeptLine
     QByteArrayView text;
 };
 
-// Kept lines one after the other, each its kind's byte, its text and "\n".
+// Kept lines one after the other, each a record: the kind's byte, the text's
+// length in bytes (seven bits a byte, low bits first, the high bit set on
+// every byte but the last) and the text.
 class LineRange
 {
 public:
@@ -50,12 +51,18 @@ public:
         using reference = KeptLine;
 
         Iterator() = default;
-        Iterator(const char *at, const char *stop) : m_at(at), m_stop(stop) { findEnd(); }
-        KeptLine operator*() const { return {LineKind(*m_at), QByteArrayView(m_at + 1, m_end)}; }
+        explicit Iterator(const char *at) : m_at(at) {}
+        KeptLine operator*() const
+        {
+            const char *text = m_at + 1;
+            const size_t size = readSize(text);
+            return {LineKind(*m_at), QByteArrayView(text, qsizetype(size))};
+        }
         Iterator &operator++()
         {
-            m_at = m_end + 1;
-            findEnd();
+            const char *text = m_at + 1;
+            const size_t size = readSize(text);
+            m_at = text + size;
             return *this;
         }
         Iterator operator++(int)
@@ -67,27 +74,23 @@ public:
         bool operator==(const Iterator &other) const { return m_at == other.m_at; }
 
     private:
-        void findEnd()
+        // Reads the length that begins at `at`, which then points past it.
+        static size_t readSize(const char *&at)
         {
-            if (m_at != m_stop)
-                m_end = static_cast<const char *>(
-                    std::memchr(m_at + 1, '\n', size_t(m_stop - m_at - 1)));
+            size_t size = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto byte = static_cast<unsigned char>(*at++);
+                size |= size_t(byte & 0x7F) << shift;
+                if (byte < 0x80)
+                    return size;
+            }
         }
 
         const char *m_at = nullptr;
-        const char *m_end = nullptr;
-        const char *m_stop = nullptr;
     };
 
-    Iterator begin() const
-    {
-        return Iterator(m_records.data(), m_records.data() + m_records.size());
-    }
-    Iterator end() const
-    {
-        const char *const stop = m_records.data() + m_records.size();
-        return Iterator(stop, stop);
-    }
+    Iterator begin() const { return Iterator(m_records.data()); }
+    Iterator end() const { return Iterator(m_records.data() + m_records.size()); }
 
 private:
     QByteArrayView m_records;
