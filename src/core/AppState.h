@@ -40,7 +40,4 @@ struct AppState
 
     MySqlSettings mySql() const { return MySqlSettings::fromTexts(MySQL); }
     void setMySql(const MySqlSettings &settings) { MySQL = settings.toTexts(); }
-
-    MatchEntry matchEntry(int index) const { return MatchEntry::parse(MySQLmatch.value(index)); }
-    void setMatchEntry(int index, const MatchEntry &entry) { MySQLmatch[index] = entry.text(); }
 };

@@ -36,7 +36,6 @@ public:
     // A chooser's entry as the preferences window writes it: "row:text".
     static MatchEntry chooser(qint64 row, const QString &columnText);
 
-    qsizetype partCount() const { return m_parts.size(); }
     const QStringList &parts() const { return m_parts; }
     // Empty for a part that the entry does not have.
     QString part(qsizetype index) const { return m_parts.value(index); }

@@ -283,15 +283,16 @@ void TestSettings::escapedPartsRoundTrip()
     const QStringList extra = {"-1", "project:id", "Time: start",
                                "select id, date_format(d, '%H:%i') as text from t", R"(C:\new\)"};
     const QStringList unit = {"2", R"(unit (varchar(8)) \ x)", "h:m"};
-    state.setMatchEntry(MatchExtraField1, MatchEntry(extra));
-    state.setMatchEntry(MatchHoursUnit, MatchEntry(unit));
+    state.MySQLmatch[MatchExtraField1] = MatchEntry(extra).text();
+    state.MySQLmatch[MatchHoursUnit] = MatchEntry(unit).text();
     QCOMPARE(file.save(state), QString());
 
     AppState back;
     SettingsFile(path(), *m_store).read(back);
     // An extra field gains its two empty parts at every start.
-    QCOMPARE(back.matchEntry(MatchExtraField1).parts(), extra + QStringList({"", ""}));
-    QCOMPARE(back.matchEntry(MatchHoursUnit).parts(), unit);
+    QCOMPARE(MatchEntry::parse(back.MySQLmatch[MatchExtraField1]).parts(),
+             extra + QStringList({"", ""}));
+    QCOMPARE(MatchEntry::parse(back.MySQLmatch[MatchHoursUnit]).parts(), unit);
 }
 
 void TestSettings::passwordFromStore()
