@@ -36,6 +36,14 @@ bool undidTransaction(const QSqlError &error, const MySqlConnection &connection)
            setting.value(0).toInt() == 1;
 }
 
+// "YYYY-MM-DD HH:MM:00" of a moment given as Date::totalSeconds.
+QString sqlMinute(double totalSeconds)
+{
+    const Date moment = Date::fromTotalSeconds(totalSeconds);
+    return moment.sqlDate() + u' ' + zeroPadded(moment.hour(), 2) + u':' +
+           zeroPadded(moment.minute(), 2) + QStringLiteral(":00");
+}
+
 QString noRowKept(const QString &message)
 {
     return error2 + message + (message.endsWith(u'.') ? QString() : QStringLiteral(".")) +
@@ -52,13 +60,6 @@ QString checkShownColumns(const QStringList &mapping, const QList<qint64> &colSt
                                   "selected in the data window.");
     }
     return {};
-}
-
-QString sqlMinute(double totalSeconds)
-{
-    const Date moment = Date::fromTotalSeconds(totalSeconds);
-    return moment.sqlDate() + u' ' + zeroPadded(moment.hour(), 2) + u':' +
-           zeroPadded(moment.minute(), 2) + QStringLiteral(":00");
 }
 
 MySqlRows::MySqlRows(const QStringList &mapping, const QAbstractItemModel &list)
@@ -85,7 +86,6 @@ MySqlRows::MySqlRows(const QStringList &mapping, const QAbstractItemModel &list)
         Column &column = m_sources[columnIndex(name)];
         column.sources.clear();
         column.fixed = value;
-        column.isFixed = true;
     };
     const MatchEntry unit = MatchEntry::parse(mapping.value(MatchHoursUnit));
     if (unit.isMapped())
@@ -142,8 +142,8 @@ QVariantList MySqlRows::values(int row) const
     QVariantList values;
     values.reserve(m_sources.size());
     for (const Column &column : m_sources) {
-        if (column.isFixed) {
-            values.append(sqlText(column.fixed));
+        if (column.fixed) {
+            values.append(sqlText(*column.fixed));
             continue;
         }
         // Texts of one column are joined with " | "; an empty one adds nothing.

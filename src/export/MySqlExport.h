@@ -54,8 +54,7 @@ private:
     struct Column
     {
         QList<Source> sources;
-        QString fixed; // the unit or a chosen value, when `isFixed`
-        bool isFixed = false;
+        std::optional<QString> fixed; // the unit or a chosen value, in place of the sources
     };
 
     int columnIndex(const QString &name);
@@ -72,6 +71,3 @@ private:
 // insert, so that the rows before a failure stay. Returns the message to show.
 QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
                       const QAbstractItemModel &list);
-
-// "YYYY-MM-DD HH:MM:00" of a moment given as Date::totalSeconds.
-QString sqlMinute(double totalSeconds);
