@@ -28,6 +28,8 @@ struct MySqlSettings
 
     // The port as the connection takes it: the leading number, cut toward zero.
     qint64 portNumber() const;
+    // Whether portNumber() is a port that may be tried: 1 to 65535.
+    bool hasPortInRange() const;
 
     // From the stored texts; missing ones are empty.
     static MySqlSettings fromTexts(const QStringList &texts);

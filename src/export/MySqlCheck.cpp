@@ -13,8 +13,7 @@ QString missingSetting(const MySqlSettings &settings)
 {
     if (settings.server.isEmpty())
         return QStringLiteral("Please enter a server IP or domain name.");
-    const qint64 port = settings.portNumber();
-    if (settings.port.isEmpty() || port < 1 || port > 65535)
+    if (!settings.hasPortInRange())
         return QStringLiteral("Please enter the port number of the MySQL server.");
     if (settings.user.isEmpty())
         return QStringLiteral("Please enter a username.");

@@ -24,15 +24,14 @@ MySqlConnection::MySqlConnection(const MySqlSettings &settings, int timeoutSecon
         m_error = errorMessage(m_database.lastError());
         return;
     }
-    const qint64 port = settings.portNumber();
-    if (port < 1 || port > 65535) {
+    if (!settings.hasPortInRange()) {
         m_error = QStringLiteral("The port of the MySQL server must be a number from 1 to "
                                  "65535; it reads as %1.")
-                      .arg(port);
+                      .arg(settings.portNumber());
         return;
     }
     m_database.setHostName(settings.server);
-    m_database.setPort(int(port));
+    m_database.setPort(int(settings.portNumber()));
     m_database.setUserName(settings.user);
     m_database.setPassword(settings.password);
     m_database.setDatabaseName(settings.database);
