@@ -71,3 +71,8 @@ QString errorMessage(const QSqlError &error)
     const QString text = error.databaseText();
     return text.isEmpty() ? error.driverText() : text;
 }
+
+QString exportError(int step, const QString &message)
+{
+    return QStringLiteral("Export to MySQL error (%1): ").arg(step) + message;
+}

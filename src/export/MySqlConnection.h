@@ -50,3 +50,6 @@ private:
 // The server's message for a failed query or connection: the database text,
 // or the driver's when the server sent none.
 QString errorMessage(const QSqlError &error);
+
+// "Export to MySQL error (step): message", as the export's steps tell a failure.
+QString exportError(int step, const QString &message);

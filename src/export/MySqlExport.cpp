@@ -13,9 +13,6 @@
 
 namespace {
 
-const QString error1 = QStringLiteral("Export to MySQL error (1): ");
-const QString error2 = QStringLiteral("Export to MySQL error (2): ");
-
 // A text for binding: the driver binds a null QString as NULL.
 QVariant sqlText(const QString &text)
 {
@@ -46,8 +43,8 @@ QString sqlMinute(double totalSeconds)
 
 QString noRowKept(const QString &message)
 {
-    return error2 + message + (message.endsWith(u'.') ? QString() : QStringLiteral(".")) +
-           QStringLiteral(" No row was kept.");
+    return exportError(2, message + (message.endsWith(u'.') ? QString() : QStringLiteral(".")) +
+                              QStringLiteral(" No row was kept."));
 }
 
 } // namespace
@@ -56,8 +53,8 @@ QString checkShownColumns(const QStringList &mapping, const QList<qint64> &colSt
 {
     for (int column = 0; column < EventColumnCount; ++column) {
         if (MatchEntry::parse(mapping.value(column)).isMapped() && colStatus.value(column) <= 0)
-            return QStringLiteral("Export to MySQL error (0): not all columns for export are "
-                                  "selected in the data window.");
+            return exportError(0, QStringLiteral("not all columns for export are selected in "
+                                                 "the data window."));
     }
     return {};
 }
@@ -180,7 +177,7 @@ QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
 {
     MySqlConnection connection(settings);
     if (!connection.isOpen())
-        return error1 + connection.errorText();
+        return exportError(1, connection.errorText());
     const MySqlRows rows(mapping, list);
     if (rows.columns().isEmpty() || rows.rowCount() == 0)
         return QStringLiteral("Export to MySQL unsuccessful!. Please check field mappings.");
@@ -212,6 +209,6 @@ QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
     if (undone)
         return noRowKept(failure);
     if (!failure.isEmpty())
-        return error2 + failure;
+        return exportError(2, failure);
     return QStringLiteral("Export to MySQL successful!");
 }

@@ -43,8 +43,7 @@ ValueListFill fillValueList(int list, const QString &entryText, const MySqlSetti
     ValueListFill fill;
     MySqlConnection connection(settings);
     if (!connection.isOpen()) {
-        fill.message =
-            QStringLiteral("Export to MySQL error (%1): ").arg(list) + connection.errorText();
+        fill.message = exportError(list, connection.errorText());
         return fill;
     }
     fill.connected = true;
