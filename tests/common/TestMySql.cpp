@@ -7,22 +7,24 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <QtDebug>
 
 namespace TestMySql {
 
-std::optional<Server> server()
+std::optional<MySqlSettings> server()
 {
     const auto variable = [](const char *name) {
         return qEnvironmentVariable(name);
     };
-    Server server{variable("ORVANEL_TEST_MYSQL_HOST"), variable("ORVANEL_TEST_MYSQL_PORT"),
-                  variable("ORVANEL_TEST_MYSQL_USER"), variable("ORVANEL_TEST_MYSQL_PASSWORD"),
-                  variable("ORVANEL_TEST_MYSQL_DATABASE")};
-    if (server.host.isEmpty() || server.port.isEmpty() || server.user.isEmpty() ||
-        server.database.isEmpty())
+    const MySqlSettings settings = MySqlSettings::fromTexts(
+        {variable("ORVANEL_TEST_MYSQL_HOST"), variable("ORVANEL_TEST_MYSQL_PORT"),
+         variable("ORVANEL_TEST_MYSQL_USER"), variable("ORVANEL_TEST_MYSQL_PASSWORD"),
+         variable("ORVANEL_TEST_MYSQL_DATABASE")});
+    if (settings.server.isEmpty() || settings.port.isEmpty() || settings.user.isEmpty() ||
+        settings.database.isEmpty())
         return std::nullopt;
-    return server;
+    return settings;
 }
 
 QStringList stepConnections()
@@ -32,23 +34,30 @@ QStringList stepConnections()
     return open;
 }
 
+QString closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QString::number(probe.serverPort());
+}
+
 } // namespace TestMySql
 
 TestDatabase::TestDatabase(const QString &suffix)
 {
     static int count = 0;
-    const TestMySql::Server server = TestMySql::server().value();
+    const MySqlSettings settings = TestMySql::server().value();
     m_name = QStringLiteral("%1_%2_%3%4")
-                 .arg(server.database)
+                 .arg(settings.database)
                  .arg(QCoreApplication::applicationPid())
                  .arg(++count)
                  .arg(suffix);
     m_connection = QStringLiteral("test-admin-") + m_name;
     m_admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
-    m_admin.setHostName(server.host);
-    m_admin.setPort(server.port.toInt());
-    m_admin.setUserName(server.user);
-    m_admin.setPassword(server.password);
+    m_admin.setHostName(settings.server);
+    m_admin.setPort(int(settings.portNumber()));
+    m_admin.setUserName(settings.user);
+    m_admin.setPassword(settings.password);
     if (!m_admin.open())
         qWarning() << "test admin connection:" << m_admin.lastError().text();
     exec(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(m_name));
@@ -65,8 +74,10 @@ TestDatabase::~TestDatabase()
 
 MySqlSettings TestDatabase::settings(const QString &table) const
 {
-    const TestMySql::Server server = TestMySql::server().value();
-    return {server.host, server.port, server.user, server.password, m_name, table};
+    MySqlSettings settings = TestMySql::server().value();
+    settings.database = m_name;
+    settings.table = table;
+    return settings;
 }
 
 bool TestDatabase::exec(const QString &sql)

@@ -15,21 +15,16 @@
 // test database's name.
 namespace TestMySql {
 
-struct Server
-{
-    QString host;
-    QString port;
-    QString user;
-    QString password;
-    QString database;
-};
-
-// Empty when the variables are not set: callers QSKIP then.
-std::optional<Server> server();
+// The server's settings without a table; empty when the variables are not
+// set: callers QSKIP then.
+std::optional<MySqlSettings> server();
 
 // The database connections still open, apart from TestDatabase's own: empty
 // once every step has closed and removed its connection.
 QStringList stepConnections();
+
+// A port on loopback where nothing listens.
+QString closedPort();
 
 } // namespace TestMySql
 

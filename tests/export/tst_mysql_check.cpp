@@ -10,14 +10,6 @@ namespace {
 
 const QString portPrompt = QStringLiteral("Please enter the port number of the MySQL server.");
 
-// A port on loopback where nothing listens.
-QString closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return QString::number(probe.serverPort());
-}
-
 } // namespace
 
 class TestMySqlCheck : public QObject
@@ -151,7 +143,7 @@ void TestMySqlCheck::connectTimeout()
 {
     MySqlConnection connection({"192.0.2.1", "0", "user", "secret", "db", "t"});
     QCOMPARE(MySqlConnection::connectTimeout, 10);
-    MySqlConnection configured({"127.0.0.1", closedPort(), "user", "secret", "db", "t"});
+    MySqlConnection configured({"127.0.0.1", TestMySql::closedPort(), "user", "secret", "db", "t"});
     QCOMPARE(configured.database().connectOptions(),
              QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
     QVERIFY(configured.database().connectionName() != connection.database().connectionName());
@@ -183,7 +175,7 @@ void TestMySqlCheck::connectionFailures()
     if (situation == u"password")
         settings.password += u'x';
     else if (situation == u"port")
-        settings.port = closedPort();
+        settings.port = TestMySql::closedPort();
     else if (situation == u"database")
         settings.database += QStringLiteral("_missing");
     else

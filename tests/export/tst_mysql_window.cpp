@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -193,9 +192,7 @@ void TestMySqlWindow::cleanup()
 {
     delete wMySQL::existing();
     // Every run removed its connection.
-    QStringList left = QSqlDatabase::connectionNames();
-    left.removeIf([](const QString &name) { return name.startsWith(u"test-admin-"); });
-    QCOMPARE(left, QStringList());
+    QCOMPARE(TestMySql::stepConnections(), QStringList());
 }
 
 void TestMySqlWindow::cleanupTestCase()
