@@ -2,6 +2,7 @@
 #include "KeptLines.h"
 #include "ListRequest.h"
 #include "MatchEntry.h"
+#include "MySqlConnection.h"
 #include "MySqlExport.h"
 #include "MySqlIdentifier.h"
 #include "TestMySql.h"
@@ -494,41 +495,31 @@ void TestMySqlExport::serverUndoesTheWholeExport()
     QString otherError;
     QSemaphore holdsX;
     QThread *other = QThread::create([settings, &otherError, &holdsX] {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "other");
-        {
-            db.setHostName(settings.server);
-            db.setPort(settings.port.toInt());
-            db.setUserName(settings.user);
-            db.setPassword(settings.password);
-            db.setDatabaseName(settings.database);
-            if (!db.open())
-                otherError = db.lastError().text();
-            QSqlQuery query(db);
-            const auto run = [&](const QString &sql) {
-                if (!query.exec(sql))
-                    otherError += sql + u' ' + query.lastError().text() + u'\n';
-            };
-            // Reads the export's rows before they are committed.
-            run("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
-            run("START TRANSACTION");
-            // Heavier than the export, so that the server picks the export.
-            run("INSERT INTO ballast SELECT seq FROM seq_1_to_1000");
-            run("INSERT INTO t VALUES ('X')");
-            holdsX.release();
-            // Once the export has inserted 'B', it goes on to 'X' and waits
-            // for this session; this session waits for its 'A': a deadlock.
-            for (int i = 0; i < 3000 && otherError.isEmpty(); ++i) {
-                run("SELECT COUNT(*) FROM t WHERE title = 'B'");
-                if (query.next() && query.value(0).toInt() > 0)
-                    break;
-                QThread::msleep(10);
-            }
-            run("SELECT * FROM t WHERE title = 'A' FOR UPDATE");
-            run("ROLLBACK");
+        const MySqlConnection connection(settings);
+        if (!connection.isOpen())
+            otherError = connection.errorText();
+        QSqlQuery query = connection.query();
+        const auto run = [&](const QString &sql) {
+            if (!query.exec(sql))
+                otherError += sql + u' ' + query.lastError().text() + u'\n';
+        };
+        // Reads the export's rows before they are committed.
+        run("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+        run("START TRANSACTION");
+        // Heavier than the export, so that the server picks the export.
+        run("INSERT INTO ballast SELECT seq FROM seq_1_to_1000");
+        run("INSERT INTO t VALUES ('X')");
+        holdsX.release();
+        // Once the export has inserted 'B', it goes on to 'X' and waits
+        // for this session; this session waits for its 'A': a deadlock.
+        for (int i = 0; i < 3000 && otherError.isEmpty(); ++i) {
+            run("SELECT COUNT(*) FROM t WHERE title = 'B'");
+            if (query.next() && query.value(0).toInt() > 0)
+                break;
+            QThread::msleep(10);
         }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("other");
+        run("SELECT * FROM t WHERE title = 'A' FOR UPDATE");
+        run("ROLLBACK");
     });
     other->start();
     holdsX.acquire();
