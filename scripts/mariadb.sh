@@ -1,4 +1,4 @@
-# Sourced by test.sh and bench-mysql.sh: a throwaway MariaDB on 127.0.0.1.
+# Sourced by test.sh and with-mariadb.sh: a throwaway MariaDB on 127.0.0.1.
 #
 #   mariadb_start DIR   creates a private data folder under DIR, starts the
 #                       server on a free port, creates the test database and
