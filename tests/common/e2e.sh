@@ -74,6 +74,17 @@ window_titled() {
     done
     return 1
 }
+# Quits the program with Ctrl+Q in its window $1 and waits up to 10 seconds for
+# it to end; its exit status goes into $app_status. Fails when it still runs.
+e2e_quit() {
+    keys "$1" ctrl+q
+    i=0
+    while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
+    wait "$app_pid"
+    app_status=$?
+    app_pid=""
+}
 # Waits until the window titled $1 has gone.
 gone() {
     i=0

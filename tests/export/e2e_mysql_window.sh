@@ -76,11 +76,7 @@ gone Untitled || fail "the export window stayed open"
 click "$message" 385 118
 gone Orvanel || fail "the message did not close"
 
-keys "$main" ctrl+q
-i=0
-while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
-app_pid=""
+e2e_quit "$main"
 INSIDE
 
 e2e_xvfb "$work" keyring "$work/inside.sh" "$program" "$work" || exit 1
