@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "ShowURL.h"
+#include "TextLook.h"
 #include "UpdateCheck.h"
 #include "Version.h"
 
@@ -23,9 +24,7 @@ QLabel *greyLabel(QWidget *parent, QRect design)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x3F, 0x3F, 0x3F));
-    label->setPalette(palette);
+    setTextColor(label, QColor(0x3F, 0x3F, 0x3F));
     return label;
 }
 
@@ -75,9 +74,7 @@ wAbout::wAbout()
     QFont underlined = m_staticText2->font();
     underlined.setUnderline(true);
     m_staticText2->setFont(underlined);
-    QPalette blue = m_staticText2->palette();
-    blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
-    m_staticText2->setPalette(blue);
+    setTextColor(m_staticText2, QColor(0x00, 0x00, 0xFF));
     m_staticText2->setCursor(Qt::PointingHandCursor);
 
     m_canvas1 = new QLabel(this);

@@ -3,6 +3,7 @@
 #include "MonthLayout.h"
 #include "Numbers.h"
 #include "PopupMenu.h"
+#include "TextLook.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,13 +25,6 @@ QFont smallSansSerif(bool bold = false)
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     return designFont(font, bold);
-}
-
-void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -72,7 +66,7 @@ wCalendar::wCalendar()
         button->setFont(small);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
-        setTextColor(button, QPalette::ButtonText, Qt::black);
+        setTextColor(button, Qt::black, QPalette::ButtonText);
         connect(button, &QPushButton::clicked, this,
                 [this, button] { BevelButton1_Action(button); });
         m_dayButtons[k] = button;
@@ -95,8 +89,7 @@ wCalendar::wCalendar()
         label->setFont(bold);
         label->setAlignment(Qt::AlignCenter);
         const bool weekend = i == 0 || i == 6;
-        setTextColor(label, QPalette::WindowText,
-                     weekend ? QColor(0xFF, 0x00, 0x02) : QColor(0x47, 0x50, 0xFF));
+        setTextColor(label, weekend ? QColor(0xFF, 0x00, 0x02) : QColor(0x47, 0x50, 0xFF));
         m_weekdayLabels[i] = label;
     }
 }

@@ -8,6 +8,7 @@
 #include "QueryTest.h"
 #include "SqlSelect.h"
 #include "TextArea.h"
+#include "TextLook.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -22,8 +23,8 @@ namespace {
 
 constexpr QSize designSize(600, 442);
 constexpr QRect tabPanelDesign(20, 11, 560, 375);
-const QColor headerColour(0x03, 0x2E, 0x6C);
-const QColor errorColour(0xFF, 0x00, 0x00);
+const QColor headerColor(0x03, 0x2E, 0x6C);
+const QColor errorColor(0xFF, 0x00, 0x00);
 
 template <class Control> Control *named(Control *control, const char *name)
 {
@@ -42,13 +43,6 @@ QLabel *label(const char *name, const QString &text, Qt::Alignment alignment = Q
 QLabel *rightLabel(const char *name, const QString &text)
 {
     return label(name, text, Qt::AlignRight);
-}
-
-void setTextColour(QWidget *control, const QColor &colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    control->setPalette(palette);
 }
 
 QLineEdit *textField(const char *name)
@@ -181,7 +175,7 @@ wPrefs::wPrefs()
     m_infoMySQLerror = label("infoMySQLerror", QString());
     m_infoMySQLerror->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_infoMySQLerror->setWordWrap(true);
-    setTextColour(m_infoMySQLerror, errorColour);
+    setTextColor(m_infoMySQLerror, errorColor);
     connection->add(m_infoMySQLerror, {224, 288, 335, 43});
 
     // The "Database Field Mapping" tab.
@@ -249,7 +243,7 @@ wPrefs::wPrefs()
             label(extraNames[n][2], QStringLiteral("Static Data or MySQL query"), Qt::AlignRight);
         m_extraDataLabels[n]->setAlignment(Qt::AlignRight | Qt::AlignTop);
         m_extraDataLabels[n]->setWordWrap(true);
-        setTextColour(m_extraDataLabels[n], headerColour);
+        setTextColor(m_extraDataLabels[n], headerColor);
         extra->add(m_extraDataLabels[n], {40, y0 + 31, 246, 20});
         m_extraData[n] = named(new TextArea, extraNames[n][3]);
         extra->add(m_extraData[n], {298, y0 + 31, 262, 56});
@@ -262,7 +256,7 @@ wPrefs::wPrefs()
     }
 
     for (QLabel *header : {m_label7, m_label8, m_label21, m_label22}) {
-        setTextColour(header, headerColour);
+        setTextColor(header, headerColor);
         header_Open(header);
     }
 
@@ -296,9 +290,7 @@ ComboBox *wPrefs::prefPopup(int entry) const
 
 void wPrefs::header_Open(QLabel *label)
 {
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
+    makeBold(label);
 }
 
 void wPrefs::Event_Open()
