@@ -298,7 +298,6 @@ void wPrefs::Event_Open()
     setgetMySQL(QStringLiteral("G"));
     m_infoMySQLerror->setText(app().chkMySQL(true));
     setPopupMenus();
-    m_prefCheckID->setChecked(usesImplicitDecimals(app().MySQLmatch));
 }
 
 void wPrefs::btnPrefOk_Action()
@@ -389,6 +388,7 @@ void wPrefs::setPopupMenus()
         m_columnViews[i] = fillChooser(m_columnPopups[i], m_filled.columns[i]);
     m_unitColumnView = fillChooser(m_prefPopup11, m_filled.unitColumn);
     m_prefUnit->setText(m_filled.unit);
+    m_prefCheckID->setChecked(m_filled.implicitDecimals);
     for (int n = 0; n < ExtraFieldCount; ++n) {
         const ExtraFieldForm &field = m_filled.extraFields[n];
         m_extraViews[n] = fillChooser(m_extraPopups[n], field.column);
