@@ -54,12 +54,14 @@ struct MappingForm
 {
     // Entries 0, 2 and 4 to 10 in this order; "From date" and "To date" have none.
     static constexpr std::array<int, 9> columnEntries = {0, 2, 4, 5, 6, 7, 8, 9, 10};
+    // The extra fields, entries 15 to 17.
+    static constexpr int extraFieldCount = MatchExtraField3 - MatchExtraField1 + 1;
 
     std::array<ColumnChooser, columnEntries.size()> columns;
     ColumnChooser unitColumn;
     QString unit;
     bool implicitDecimals = false;
-    std::array<ExtraFieldForm, 3> extraFields;
+    std::array<ExtraFieldForm, extraFieldCount> extraFields;
 
     // From the stored entries, the choosers listing `tableColumns`.
     static MappingForm fromEntries(const QStringList &mapping, const QStringList &tableColumns);

@@ -227,12 +227,12 @@ wPrefs::wPrefs()
     m_label22 = label("Label22", QStringLiteral("Orvanel Field Description"));
     m_label21 = label("Label21", QStringLiteral("MySQL Column"));
     m_separator2 = addHeaders(extra, m_label22, {40, 47, 246, 20}, m_label21, "Separator2");
-    const char *const extraNames[ExtraFieldCount][5] = {
+    const char *const extraNames[MappingForm::extraFieldCount][5] = {
         {"prefExtraF1", "prefExtraPopup1", "Label23", "prefExtraData1", "prefExtraB1"},
         {"prefExtraF2", "prefExtraPopup2", "Label24", "prefExtraData2", "prefExtraB2"},
         {"prefExtraF3", "prefExtraPopup3", "Label25", "prefExtraData3", "prefExtraB3"},
     };
-    for (int n = 0; n < ExtraFieldCount; ++n) {
+    for (int n = 0; n < MappingForm::extraFieldCount; ++n) {
         const int y0 = 80 + 100 * n;
         const int field = n + 1;
         m_extraDescriptions[n] = textField(extraNames[n][0]);
@@ -268,7 +268,7 @@ wPrefs::wPrefs()
     for (ComboBox *chooser : m_columnPopups)
         focusOrder.append(chooser);
     focusOrder << m_prefUnit << m_prefPopup11 << m_prefCheckID;
-    for (int n = 0; n < ExtraFieldCount; ++n)
+    for (int n = 0; n < MappingForm::extraFieldCount; ++n)
         focusOrder << m_extraDescriptions[n] << m_extraPopups[n] << m_extraData[n];
     for (QPushButton *button : m_extraTestButtons)
         focusOrder.append(button);
@@ -367,7 +367,7 @@ void wPrefs::setgetMySQL(const QString &mode)
     form.unitColumn.take(m_unitColumnView, viewOf(m_prefPopup11));
     form.unit = m_prefUnit->text();
     form.implicitDecimals = m_prefCheckID->isChecked();
-    for (int n = 0; n < ExtraFieldCount; ++n) {
+    for (int n = 0; n < MappingForm::extraFieldCount; ++n) {
         ExtraFieldForm &field = form.extraFields[n];
         field.column.take(m_extraViews[n], viewOf(m_extraPopups[n]));
         field.description = m_extraDescriptions[n]->text();
@@ -389,7 +389,7 @@ void wPrefs::setPopupMenus()
     m_unitColumnView = fillChooser(m_prefPopup11, m_filled.unitColumn);
     m_prefUnit->setText(m_filled.unit);
     m_prefCheckID->setChecked(m_filled.implicitDecimals);
-    for (int n = 0; n < ExtraFieldCount; ++n) {
+    for (int n = 0; n < MappingForm::extraFieldCount; ++n) {
         const ExtraFieldForm &field = m_filled.extraFields[n];
         m_extraViews[n] = fillChooser(m_extraPopups[n], field.column);
         m_extraDescriptions[n]->setText(field.description);

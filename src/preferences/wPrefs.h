@@ -25,9 +25,6 @@ class wPrefs : public WindowInstance<wPrefs, QDialog>
     Q_OBJECT
 
 public:
-    // Extra fields are numbered 1 to 3, as their controls.
-    static constexpr int ExtraFieldCount = 3;
-
     wPrefs();
 
     QPushButton *btnPrefOk() const { return m_btnPrefOk; }
@@ -158,11 +155,11 @@ private:
     QFrame *m_separator2;
     QLabel *m_label21;
     QLabel *m_label22;
-    std::array<ComboBox *, ExtraFieldCount> m_extraPopups{};
-    std::array<QLineEdit *, ExtraFieldCount> m_extraDescriptions{};
-    std::array<QLabel *, ExtraFieldCount> m_extraDataLabels{};
-    std::array<TextArea *, ExtraFieldCount> m_extraData{};
-    std::array<QPushButton *, ExtraFieldCount> m_extraTestButtons{};
+    std::array<ComboBox *, MappingForm::extraFieldCount> m_extraPopups{};
+    std::array<QLineEdit *, MappingForm::extraFieldCount> m_extraDescriptions{};
+    std::array<QLabel *, MappingForm::extraFieldCount> m_extraDataLabels{};
+    std::array<TextArea *, MappingForm::extraFieldCount> m_extraData{};
+    std::array<QPushButton *, MappingForm::extraFieldCount> m_extraTestButtons{};
     QLabel *m_label26;
     PopupMenu *m_prefDateRangePopup;
 
@@ -171,5 +168,5 @@ private:
     MappingForm m_filled;
     std::array<ChooserView, MappingForm::columnEntries.size()> m_columnViews;
     ChooserView m_unitColumnView;
-    std::array<ChooserView, ExtraFieldCount> m_extraViews;
+    std::array<ChooserView, MappingForm::extraFieldCount> m_extraViews;
 };
