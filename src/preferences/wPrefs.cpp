@@ -32,17 +32,18 @@ template <class Control> Control *named(Control *control, const char *name)
     return control;
 }
 
-QLabel *label(const char *name, const QString &text, Qt::Alignment alignment = Qt::AlignLeft)
+QLabel *label(const char *name, const QString &text,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *label = named(new QLabel(text), name);
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setAlignment(alignment);
     return label;
 }
 
 QLabel *rightLabel(const char *name, const QString &text)
 {
-    return label(name, text, Qt::AlignRight);
+    return label(name, text, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QLineEdit *textField(const char *name)
@@ -172,8 +173,7 @@ wPrefs::wPrefs()
     m_btnMySQLtest = pushButton("btnMySQLtest", QStringLiteral("Test connection"));
     connection->add(m_btnMySQLtest, {224, 252, 124, 20});
     connect(m_btnMySQLtest, &QPushButton::clicked, this, &wPrefs::btnMySQLtest_Action);
-    m_infoMySQLerror = label("infoMySQLerror", QString());
-    m_infoMySQLerror->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_infoMySQLerror = label("infoMySQLerror", QString(), Qt::AlignLeft | Qt::AlignTop);
     m_infoMySQLerror->setWordWrap(true);
     setTextColor(m_infoMySQLerror, errorColor);
     connection->add(m_infoMySQLerror, {224, 288, 335, 43});
@@ -239,9 +239,8 @@ wPrefs::wPrefs()
         extra->add(m_extraDescriptions[n], {40, y0, 246, 22});
         m_extraPopups[n] = named(new ComboBox, extraNames[n][1]);
         extra->add(m_extraPopups[n], {298, y0, 262, 20});
-        m_extraDataLabels[n] =
-            label(extraNames[n][2], QStringLiteral("Static Data or MySQL query"), Qt::AlignRight);
-        m_extraDataLabels[n]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        m_extraDataLabels[n] = label(extraNames[n][2], QStringLiteral("Static Data or MySQL query"),
+                                     Qt::AlignRight | Qt::AlignTop);
         m_extraDataLabels[n]->setWordWrap(true);
         setTextColor(m_extraDataLabels[n], headerColor);
         extra->add(m_extraDataLabels[n], {40, y0 + 31, 246, 20});
