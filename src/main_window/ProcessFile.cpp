@@ -2,20 +2,19 @@
 
 #include "AppState.h"
 #include "CalendarCache.h"
+#include "Cursor.h"
 #include "DateRange.h"
 #include "ListRequest.h"
 #include "MainWindowView.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QScopeGuard>
 
 QString processFile(const AppState &state, CalendarCache &cache, MainWindowView &window)
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const auto arrow = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    Cursor::showWait();
+    const auto arrow = qScopeGuard([] { Cursor::showArrow(); });
 
     const ListRequest request{state.file, state.colStatus, state.dateFrom, state.dateTo,
                               state.decSep};
