@@ -48,14 +48,8 @@ kill -0 "$app_pid" 2>/dev/null || fail "the program ended with the about window"
 echo "Ctrl+W in the about window left the main window and the program running"
 
 # Quit as the user does; the settings are written at quit.
-xdotool windowfocus --sync "$window" key ctrl+q
-i=0
-while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ $rc -eq 0 ] || fail "the program exited with $rc"
+e2e_quit "$window"
+[ $app_status -eq 0 ] || fail "the program exited with $app_status"
 grep -q '^\[mysql-table\]' "$HOME/.config/orvanel-prefs.ini" || fail "the settings were not written at quit"
 echo "Ctrl+Q quit the program"
 INSIDE

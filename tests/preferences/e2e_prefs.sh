@@ -63,12 +63,7 @@ message=$(window_titled Orvanel) || fail "Export to MySQL showed no message"
 keys "$message" Return
 gone Orvanel || fail "the message did not close"
 
-keys "$main" ctrl+q
-i=0
-while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
-wait "$app_pid"
-app_pid=""
+e2e_quit "$main"
 echo "the program quit"
 INSIDE
 

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 
 using namespace PrefsDriver;
 
@@ -69,14 +68,6 @@ const QStringList tableColumns = {
     QStringLiteral("title (varchar(80))"), QStringLiteral("notes (text)"),
     QStringLiteral("we`ird:col (varchar(20))"), QStringLiteral("kind (enum('a:b','c'))"),
     QStringLiteral("amount (decimal(10,2))")};
-
-// A port on loopback where nothing listens.
-QString closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return QString::number(probe.serverPort());
-}
 
 QString entry(const QStringList &parts)
 {
@@ -199,7 +190,7 @@ void TestPrefs::opening()
     if (settings == u"empty")
         app().setMySql({});
     else if (settings == u"down")
-        app().MySQL[MySQLPort] = closedPort();
+        app().MySQL[MySQLPort] = TestMySql::closedPort();
     withPreferences([&](wPrefs *w) {
         QCOMPARE(w->TabPanel1()->currentIndex(), 0);
         const QString shown = w->infoMySQLerror()->text();
@@ -255,7 +246,7 @@ void TestPrefs::storedChoosersSurvive()
     QFETCH(QString, shown);
 
     if (serverDown)
-        app().MySQL[MySQLPort] = closedPort();
+        app().MySQL[MySQLPort] = TestMySql::closedPort();
     app().MySQLmatch[index] = stored;
     const QStringList before = app().MySQLmatch;
     withPreferences([&](wPrefs *w) {
@@ -683,7 +674,7 @@ void TestPrefs::query()
 
     app().MySQLmatch[MatchExtraField3] = entry({"0", "", "Field", sql, "", ""});
     if (settings == u"down")
-        app().MySQL[MySQLPort] = closedPort();
+        app().MySQL[MySQLPort] = TestMySql::closedPort();
     const QStringList messages = withPreferences([&](wPrefs *w) {
         if (settings == u"typed") {
             focus(w, w->prefMySQLpass());
