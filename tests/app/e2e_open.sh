@@ -9,7 +9,7 @@ set -u
 program=$1
 e2e=$(cd "$(dirname "$0")/../common" && pwd)/e2e.sh
 . "$e2e"
-e2e_need_tools xvfb-run xdotool dbus-daemon xauth
+e2e_need_tools Xvfb xdotool dbus-daemon
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -33,15 +33,33 @@ e2e_sql() {
 # under the folder $1 ("keyring" as $2 adds an unlocked keyring, "bus" does
 # not; see scripts/session.sh), its arguments those after $3. On its exit the
 # program whose PID it keeps in $app_pid is ended and the session stopped.
+# The X server picks a free display itself, so that end-to-end tests running
+# at the same time never take the same one.
 e2e_xvfb() {
-    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh -uc '
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+    xvfb_pid=$!
+    i=0
+    until [ -s "$1/display" ]; do
+        i=$((i + 1))
+        if [ $i -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            cat "$1/xvfb.log"
+            kill "$xvfb_pid" 2>/dev/null
+            fail "Xvfb did not start"
+        fi
+        sleep 0.05
+    done
+    status=0
+    DISPLAY=":$(cat "$1/display")" sh -uc '
         e2e=$1 folder=$2 session=$3 script=$4
         shift 4
         . "$e2e"
         app_pid=""
         trap e2e_end EXIT
         session_start "$folder" "$session" || exit 1
-        . "$script"' sh "$e2e" "$@"
+        . "$script"' sh "$e2e" "$@" || status=$?
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    return $status
 }
 e2e_end() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
