@@ -17,8 +17,7 @@ bool listGeneratedCalendar(EventListModel &list, const QString &folder, int even
         return false;
     }
     CalendarCache cache;
-    const ListRequest request{ics, QList<qint64>(EventColumnCount, 1), Date(1904, 1, 1),
-                              Date(2099, 12, 31, 23, 59, 59), QStringLiteral(",")};
+    const ListRequest request = ListRequest::everything(ics);
     list.setList(buildEventList(request, cache));
     list.sort(Summary);
     return true;

@@ -46,8 +46,7 @@ int main(int argc, char **argv)
         return 1;
 
     CalendarCache cache;
-    const ListRequest request{path, QList<qint64>(EventColumnCount, 1), Date(1904, 1, 1),
-                              Date(2099, 12, 31, 23, 59, 59), QStringLiteral(",")};
+    const ListRequest request = ListRequest::everything(path);
     EventList list;
     const double read = milliseconds([&] { list = buildEventList(request, cache); });
     const double rebuild = milliseconds([&] { list = buildEventList(request, cache); });

@@ -47,10 +47,15 @@ struct Measure
     qint64 rows = 0;
 };
 
-void report(const char *scenario, Measure &measure, double megabytes, qint64 events)
+double median(std::vector<double> seconds)
 {
-    std::sort(measure.seconds.begin(), measure.seconds.end());
-    const double seconds = measure.seconds[measure.seconds.size() / 2];
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+void report(const char *scenario, const Measure &measure, double megabytes, qint64 events)
+{
+    const double seconds = median(measure.seconds);
     std::printf("  %-24s %7.3f s %7.0f MB/s %9.0f events/s %6.0f MB peak %9lld rows\n", scenario,
                 seconds, megabytes / seconds, double(events) / seconds, measure.peak,
                 static_cast<long long>(measure.rows));
@@ -81,13 +86,13 @@ int runScenarios(const QString &file, qint64 events)
 
     // The first read, each time into an empty cache.
     Measure first;
-    Measure reading; // the file's kept lines alone
+    std::vector<double> reading; // the file's kept lines alone
     for (int run = 0; run < runs; ++run) {
         resetPeakMemory();
         timer.start();
         CalendarCache cache;
         cache.load(file);
-        reading.seconds.push_back(timer.nsecsElapsed() / 1e9);
+        reading.push_back(timer.nsecsElapsed() / 1e9);
         const EventList list = buildEventList(request, cache);
         touchCells(list);
         first.seconds.push_back(timer.nsecsElapsed() / 1e9);
@@ -95,8 +100,7 @@ int runScenarios(const QString &file, qint64 events)
         first.rows = list.rowCount();
     }
     report("first read", first, megabytes, events);
-    std::sort(reading.seconds.begin(), reading.seconds.end());
-    std::printf("    of which kept lines    %7.3f s\n", reading.seconds[runs / 2]);
+    std::printf("    of which kept lines    %7.3f s\n", median(reading));
 
     CalendarCache cache;
     EventList shown = buildEventList(request, cache);

@@ -208,7 +208,6 @@ KeptLines KeptLinesReader::finish()
     closeLine();
     KeptLines lines;
     lines.m_bytes = std::make_shared<const PageBuffer>(std::move(m_bytes));
-    lines.m_count = m_count;
     lines.m_eventEnds = m_eventEnds;
     return lines;
 }
@@ -274,7 +273,6 @@ void KeptLinesReader::closeLine()
         for (; rest >= 0x80; rest >>= 7)
             *at++ = char(0x80 | (rest & 0x7F));
         *at = char(rest);
-        ++m_count;
         if (m_lineKind == LineKind::EndEvent)
             ++m_eventEnds;
     }

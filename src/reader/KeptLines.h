@@ -107,7 +107,6 @@ public:
         return m_bytes ? QByteArrayView(m_bytes->data(), qsizetype(m_bytes->size()))
                        : QByteArrayView();
     }
-    qsizetype count() const { return m_count; }
     // The "END:VEVENT" lines: no more events than these can be listed.
     qsizetype eventEnds() const { return m_eventEnds; }
 
@@ -118,7 +117,6 @@ private:
     friend class KeptLinesReader;
 
     std::shared_ptr<const PageBuffer> m_bytes;
-    qsizetype m_count = 0;
     qsizetype m_eventEnds = 0;
 };
 
@@ -151,7 +149,6 @@ private:
     qsizetype m_lineStart = -1; // the last line's record, which continuations may still join
     LineKind m_lineKind = LineKind::Other;
     bool m_kindKnown = false; // before the line's end
-    qsizetype m_count = 0;
     qsizetype m_eventEnds = 0;
     QByteArray m_partial; // a line whose end has not come yet
     bool m_firstLine = true;

@@ -31,15 +31,6 @@ PageBuffer::PageBuffer(PageBuffer &&other) noexcept
       m_capacity(std::exchange(other.m_capacity, 0))
 {}
 
-PageBuffer &PageBuffer::operator=(PageBuffer &&other) noexcept
-{
-    PageBuffer old(std::move(*this));
-    m_data = std::exchange(other.m_data, nullptr);
-    m_size = std::exchange(other.m_size, 0);
-    m_capacity = std::exchange(other.m_capacity, 0);
-    return *this;
-}
-
 void PageBuffer::grow(size_t count)
 {
     reserve(m_size + count > 2 * m_capacity ? m_size + count : 2 * m_capacity);

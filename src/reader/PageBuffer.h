@@ -10,11 +10,9 @@
 class PageBuffer
 {
 public:
-    PageBuffer() = default;
     explicit PageBuffer(size_t capacity);
     ~PageBuffer();
     PageBuffer(PageBuffer &&other) noexcept;
-    PageBuffer &operator=(PageBuffer &&other) noexcept;
     PageBuffer(const PageBuffer &) = delete;
     PageBuffer &operator=(const PageBuffer &) = delete;
 

@@ -166,7 +166,7 @@ void TestKeptLines::eventLines()
     for (const qsizetype pieceSize : {qsizetype(1 << 20), qsizetype(1), qsizetype(5)}) {
         const KeptLines lines = readInPieces(bytes, pieceSize, KeptLinesReader::Keep::EventLines);
         QCOMPARE(linesOf(lines), expected);
-        QCOMPARE(lines.count(), expected.size());
+        QCOMPARE(std::distance(lines.begin(), lines.end()), expected.size());
         QCOMPARE(lines.eventEnds(), expected.count("END:VEVENT"));
     }
 }
@@ -391,7 +391,7 @@ void TestKeptLines::emptyFile()
     QVERIFY(cache.load(good));
     QVERIFY(cache.load(empty));
     QCOMPARE(cache.filesv(), empty);
-    QCOMPARE(cache.lines().count(), 0);
+    QVERIFY(cache.lines().begin() == cache.lines().end());
 }
 
 void TestKeptLines::hugeLine()
