@@ -5,6 +5,7 @@
 #include "Cursor.h"
 #include "LockLayout.h"
 #include "PopupMenu.h"
+#include "TextLook.h"
 #include "ValueList.h"
 
 #include <QFrame>
@@ -15,22 +16,6 @@
 namespace {
 
 const QColor headerColor(0x03, 0x2E, 0x6C);
-
-void makeBold(QLabel *label)
-{
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    // Only the enabled states: a disabled label takes the system's colour.
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, color);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -53,12 +38,12 @@ wMySQL::wMySQL()
     m_label9 = new QLabel(QStringLiteral("Column Description"));
     tab->add(m_label9, {144, 49, 133, 20});
     m_label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColor(m_label9, headerColor);
+    setTextColor(m_label9, headerColor, QPalette::WindowText, TextStates::Enabled);
     Label9_Open();
     m_label8 = new QLabel(QStringLiteral("MySQL Data"));
     tab->add(m_label8, {298, 49, 133, 20});
     m_label8->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setTextColor(m_label8, headerColor);
+    setTextColor(m_label8, headerColor, QPalette::WindowText, TextStates::Enabled);
     Label8_Open();
 
     m_separator1 = new QFrame;
@@ -74,7 +59,8 @@ wMySQL::wMySQL()
         label->setObjectName(QStringLiteral("MySQLExtraF%1").arg(i + 1));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setTextFormat(Qt::PlainText);
-        setTextColor(label, Qt::black);
+        // A field without a description greys its label the style's way.
+        setTextColor(label, Qt::black, QPalette::WindowText, TextStates::Enabled);
         m_extraLabels[i] = label;
         auto *popup = new PopupMenu;
         tab->add(popup, {298, y, 262, 20});

@@ -9,7 +9,7 @@ QString tryQuery(const MySqlSettings &settings, const QString &sql)
 {
     const MySqlConnection connection(settings);
     if (!connection.isOpen())
-        return QStringLiteral("Export to MySQL error (1): ") + connection.errorText();
+        return exportError(1, connection.errorText());
     QSqlQuery query = connection.query();
     if (!query.exec(sql + QStringLiteral(" limit 1")))
         return QStringLiteral("Query error (1): ") + errorMessage(query.lastError());

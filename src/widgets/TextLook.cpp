@@ -2,10 +2,16 @@
 
 #include <QWidget>
 
-void setTextColor(QWidget *control, const QColor &color, QPalette::ColorRole role)
+void setTextColor(QWidget *control, const QColor &color, QPalette::ColorRole role,
+                  TextStates states)
 {
     QPalette palette = control->palette();
-    palette.setColor(role, color);
+    if (states == TextStates::All) {
+        palette.setColor(role, color);
+    } else {
+        palette.setColor(QPalette::Active, role, color);
+        palette.setColor(QPalette::Inactive, role, color);
+    }
     control->setPalette(palette);
 }
 
