@@ -2,9 +2,12 @@
 
 #include <QHeaderView>
 
+class QStyleOptionHeader;
+
 // The heading row of the event list: headings left-aligned and, where a
-// heading does not fit its column beside the sort arrow, cut short with "…",
-// so that the arrow never hides the start of a heading.
+// heading does not fit its column, cut short with "…". The sorted column
+// gives up only the sort arrow's own width, at its right end, so that the
+// arrow never hides the start of a heading nor costs more room than it takes.
 class EventListHeader : public QHeaderView
 {
     Q_OBJECT
@@ -17,4 +20,11 @@ public:
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    // The room of a section's text without an arrow, and where its arrow is
+    // drawn, for a section lying at `section.rect`.
+    QRect labelRect(const QStyleOptionHeader &section) const;
+    QRect arrowRect(const QStyleOptionHeader &section) const;
 };

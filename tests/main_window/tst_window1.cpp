@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyleOptionHeader>
 
 // The main window: its design, the state it shows when it opens, and its
 // handlers as the user reaches them. The settings file read at the start has
@@ -45,6 +46,9 @@ private Q_SLOTS:
     void widthRule();
     void headingsAreCutWithAMark_data();
     void headingsAreCutWithAMark();
+    void sortArrowTakesOnlyItsWidth_data();
+    void sortArrowTakesOnlyItsWidth();
+    void sortedHeadingReadsWholeAtTheListsWidth();
     void headingClickSorts();
     void sortedColumnAfterHidingColumns_data();
     void sortedColumnAfterHidingColumns();
@@ -81,6 +85,12 @@ const char wide[] = "BEGIN:VCALENDAR\n"
                     "SUMMARY:abcdefghijabcdefghijabcdefghij\nEND:VEVENT\n"
                     "END:VCALENDAR\n";
 
+// Summaries of nine characters widen their column to 72 points.
+const char nineLetters[] = "BEGIN:VCALENDAR\n"
+                           "BEGIN:VEVENT\nDTSTART:20240110T090000\nDTEND:20240110T103000\n"
+                           "SUMMARY:Quarterly\nEND:VEVENT\n"
+                           "END:VCALENDAR\n";
+
 QList<qint64> shownColumns(std::initializer_list<int> columns)
 {
     QList<qint64> flags(EventColumnCount, 0);
@@ -105,6 +115,7 @@ void TestWindow1::initTestCase()
     TestSupport::writeFile(calendar(QStringLiteral("work.ics")), events);
     TestSupport::writeFile(calendar(QStringLiteral("home.ics")), events);
     TestSupport::writeFile(calendar(QStringLiteral("wide.ics")), wide);
+    TestSupport::writeFile(calendar(QStringLiteral("nine.ics")), nineLetters);
     TestSupport::writeFile(calendar(QStringLiteral("notes.txt")), "no calendar");
     QVERIFY(!Window1::existing());
     App::instance().Event_Open();
@@ -502,6 +513,79 @@ void TestWindow1::headingsAreCutWithAMark()
     }
     QVERIFY(firstInk >= 0);
     QVERIFY2(firstInk <= 8, qPrintable(QString::number(firstInk)));
+}
+
+void TestWindow1::sortArrowTakesOnlyItsWidth_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("Line No") << int(LineNo);
+    QTest::newRow("Summary") << int(Summary);
+    QTest::newRow("Attendees") << int(Attendees);
+}
+
+void TestWindow1::sortArrowTakesOnlyItsWidth()
+{
+    QFETCH(int, column);
+    list(QStringLiteral("work.ics"), allShown);
+    EventListView *list = m_window->Listbox1();
+    auto *headings = qobject_cast<EventListHeader *>(list->horizontalHeader());
+    QVERIFY(headings);
+    const QString heading = list->list()->heading(column);
+    const auto shownAt = [&](int width, bool sorted) {
+        list->setColumnWidth(column, width);
+        list->sortBy(sorted ? column : -1, Qt::AscendingOrder);
+        return headings->shownHeading(column);
+    };
+
+    // The narrowest width at which the heading reads whole without an arrow.
+    int whole = 10;
+    while (whole < 400 && shownAt(whole, false) != heading)
+        ++whole;
+    QVERIFY(whole < 400);
+    QStyleOptionHeader option;
+    option.initFrom(headings);
+    option.state |= QStyle::State_Horizontal;
+    option.rect = QRect(0, 0, whole, headings->height());
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    const int arrow =
+        headings->style()->subElementRect(QStyle::SE_HeaderArrow, &option, headings).width();
+    QVERIFY(arrow > 0);
+
+    // Sorted, it needs exactly the arrow's width more.
+    QCOMPARE(shownAt(whole + arrow, true), heading);
+    QVERIFY(shownAt(whole + arrow - 1, true).endsWith(u'…'));
+
+    // Drawn: the text stands where it stands unsorted, and the arrow appears
+    // in the arrow's width at the right end of the column, and only there.
+    const int width = whole + arrow;
+    const int left = headings->sectionViewportPosition(column);
+    shownAt(width, false);
+    const QImage plain = headings->grab().toImage();
+    shownAt(width, true);
+    const QImage sorted = headings->grab().toImage();
+    int firstChange = -1;
+    for (int x = left; x < left + width && firstChange < 0; ++x) {
+        for (int y = 0; y < plain.height(); ++y) {
+            if (plain.pixel(x, y) != sorted.pixel(x, y)) {
+                firstChange = x - left;
+                break;
+            }
+        }
+    }
+    QVERIFY2(firstChange >= width - arrow - 2, qPrintable(QString::number(firstChange)));
+}
+
+void TestWindow1::sortedHeadingReadsWholeAtTheListsWidth()
+{
+    // "Summary" at the width that the list gives it for nine-letter
+    // summaries, sorted by it: the heading and its arrow fit.
+    list(QStringLiteral("nine.ics"), allShown);
+    EventListView *list = m_window->Listbox1();
+    auto *headings = qobject_cast<EventListHeader *>(list->horizontalHeader());
+    QVERIFY(headings);
+    QCOMPARE(list->columnWidth(Summary), 72);
+    list->sortBy(Summary, Qt::AscendingOrder);
+    QCOMPARE(headings->shownHeading(Summary), QStringLiteral("Summary"));
 }
 
 void TestWindow1::headingClickSorts()
