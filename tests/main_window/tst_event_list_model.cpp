@@ -3,6 +3,7 @@
 #include "ListRequest.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void deleteAllRowsKeepsTheHeadings();
     void rowsText_data();
     void rowsText();
+    void keepsTheModelRules();
 
 private:
     EventList list(const QList<qint64> &shown) const;
@@ -260,6 +262,30 @@ void TestEventListModel::rowsText()
     // Shown by summary: Alpha beta Beta delta gamma.
     model.sort(shown[Summary] ? int(shown.mid(0, Summary).count(1)) : -1, Qt::AscendingOrder);
     QCOMPARE(model.rowsText(rows), text);
+}
+
+void TestEventListModel::keepsTheModelRules()
+{
+    // Qt's checker watches every signal and answer of the model while it is
+    // filled, sorted every way, filled with other columns and emptied; it
+    // fails the test on the first broken rule.
+    EventListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setList(list(allShown));
+    for (int column = -1; column <= EventColumnCount; ++column) {
+        model.sort(column, Qt::AscendingOrder);
+        model.sort(column, Qt::DescendingOrder);
+    }
+    QList<qint64> two(EventColumnCount, 0);
+    two[Summary] = 1;
+    two[Hours] = 1;
+    model.setList(list(two));
+    model.sort(1, Qt::DescendingOrder);
+    model.DeleteAllRows();
+    model.sort(0, Qt::AscendingOrder);
+    model.setList(list(QList<qint64>(EventColumnCount, 0)));
+    model.DeleteAllRows();
+    QCOMPARE(model.rowCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEventListModel)
