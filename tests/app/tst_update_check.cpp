@@ -14,6 +14,8 @@ private Q_SLOTS:
     void addresses();
     void replies_data();
     void replies();
+    void repliesFromAServer_data();
+    void repliesFromAServer();
     void requestsTheVersionFile();
     void failedConnections_data();
     void failedConnections();
@@ -39,37 +41,62 @@ void TestUpdateCheck::addresses()
     QVERIFY(UpdateCheck::configuredServer().startsWith(QStringLiteral("http")));
 }
 
+namespace {
+
+QString versionFile(const char *version)
+{
+    return QStringLiteral("document.write('v%1');\n").arg(QString::fromUtf8(version));
+}
+
+} // namespace
+
+// The rules that judge a reply, on its text alone.
 void TestUpdateCheck::replies_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("offered"); // empty: no offer
+
+    const auto row = [](const char *name, const QString &body, const char *offered) {
+        QTest::newRow(name) << body << QString::fromUtf8(offered);
+    };
+    row("4.6 is newer", versionFile("4.6"), "4.6");
+    row("4.5 is the same", versionFile("4.5"), "");
+    row("4.4 is older", versionFile("4.4"), "");
+    row("4.1 is older", versionFile("4.1"), "");
+    row("5.0 is newer", versionFile("5.0"), "5.0");
+    row("10. reads as ten", versionFile("10.0"), "10.");
+    row("first marker counts: older first", versionFile("4.4") + versionFile("4.9"), "");
+    row("first marker counts: newer first", versionFile("4.9") + versionFile("4.4"), "4.9");
+    row("digits without the marker", QStringLiteral("version = '4.9'; 12345678"), "");
+    row("empty body", QString(), "");
+    row("no number behind the marker", versionFile("x.y"), "");
+    row("body ends right behind the marker", QStringLiteral("ite('v5"), "5");
+    row("marker within the first 64 KiB", versionFile("4.6") + QString(70000, u'x'), "4.6");
+}
+
+void TestUpdateCheck::replies()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, offered);
+    QCOMPARE(UpdateCheck::newerVersion(body, own), offered);
+}
+
+// What a real server's reply gives: the body also of an error status, and
+// no more than its first 64 KiB.
+void TestUpdateCheck::repliesFromAServer_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("offered"); // empty: no offer
 
-    const auto row = [](const char *name, int status, const QString &body, const char *offered) {
-        QTest::newRow(name) << status << body << QString::fromUtf8(offered);
-    };
-    const auto file = [](const char *version) {
-        return QStringLiteral("document.write('v%1');\n").arg(QString::fromUtf8(version));
-    };
-    row("4.6 is newer", 200, file("4.6"), "4.6");
-    row("4.5 is the same", 200, file("4.5"), "");
-    row("4.4 is older", 200, file("4.4"), "");
-    row("4.1 is older", 200, file("4.1"), "");
-    row("5.0 is newer", 200, file("5.0"), "5.0");
-    row("10. reads as ten", 200, file("10.0"), "10.");
-    row("first marker counts: older first", 200, file("4.4") + file("4.9"), "");
-    row("first marker counts: newer first", 200, file("4.9") + file("4.4"), "4.9");
-    row("digits without the marker", 200, QStringLiteral("version = '4.9'; 12345678"), "");
-    row("empty body", 200, QString(), "");
-    row("no number behind the marker", 200, file("x.y"), "");
-    row("body ends right behind the marker", 200, QStringLiteral("ite('v5"), "5");
-    row("error status with a newer version", 404, file("4.6"), "4.6");
-    row("server error with a newer version", 500, file("4.7"), "4.7");
-    row("marker within the first 64 KiB", 200, file("4.6") + QString(70000, u'x'), "4.6");
-    row("marker behind 64 KiB", 200, QString(70000, u'x') + file("4.6"), "");
+    QTest::newRow("error status with a newer version") << 404 << versionFile("4.6") << "4.6";
+    QTest::newRow("server error with a newer version") << 500 << versionFile("4.7") << "4.7";
+    QTest::newRow("digits without the marker")
+        << 200 << QStringLiteral("version = '4.9'; 12345678") << "";
+    QTest::newRow("marker behind 64 KiB") << 200 << QString(70000, u'x') + versionFile("4.6") << "";
 }
 
-void TestUpdateCheck::replies()
+void TestUpdateCheck::repliesFromAServer()
 {
     QFETCH(int, status);
     QFETCH(QString, body);
