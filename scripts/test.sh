@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 . scripts/mariadb.sh
 . scripts/session.sh
-scripts/setup.sh
+ORVANEL_CMAKE_ARGS="-DBUILD_TESTING=ON ${ORVANEL_CMAKE_ARGS:-}" scripts/setup.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-services.XXXXXX")
 stop_services() {
