@@ -61,7 +61,7 @@ public:
     // Shows the main window, creating it when it is closed.
     void activateMainWindow();
 
-    // The kept lines of the file read last (calLines and filesv).
+    // The calendar read last; every rebuild lists from its kept lines.
     CalendarCache calendar;
 
 protected:

@@ -9,7 +9,8 @@ class QPushButton;
 class QScrollArea;
 
 // The message window: the small icon, the text, "OK" and, for a question,
-// "Cancel". The answer goes to App.msgOK.
+// "Cancel". The caller reads the answer from the state's msgOK, which stays
+// until the next question: 1 for "OK", 0 for "Cancel" or the close box.
 class wMessage : public WindowInstance<wMessage, QDialog>
 {
     Q_OBJECT

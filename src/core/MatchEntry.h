@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <QStringView>
 
-// Indexes of App.MySQLmatch. Entries 0 to 10 map the EventColumn of the same
-// index; entries 12, 13 and 18 to 20 have no role and are kept as stored.
+// Indexes of the mapping entries (AppState::MySQLmatch). Entries 0 to 10 map
+// the EventColumn of the same index; entries 12, 13 and 18 to 20 have no role
+// and are kept as stored.
 enum MatchIndex : int
 {
     MatchHoursUnit = 11,

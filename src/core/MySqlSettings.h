@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Positions of the six connection settings in App.MySQL and in the settings file.
+// Positions of the six connection settings in the state's stored texts
+// (AppState::MySQL) and in the settings file's [mysql] section.
 enum MySQLsettings : int
 {
     MySQLServer,

@@ -49,7 +49,9 @@ struct ExtraFieldForm
     QString data; // a static value or an SQL select
 };
 
-// The mapping entries of App.MySQLmatch as the two mapping tabs edit them.
+// The stored mapping entries (AppState::MySQLmatch) as the two mapping tabs
+// edit them: a chooser per mapped column and per extra field, read from the
+// entries when the window opens and written back into them on "OK".
 struct MappingForm
 {
     // Entries 0, 2 and 4 to 10 in this order; "From date" and "To date" have none.

@@ -4,9 +4,10 @@
 
 #include <QString>
 
-// The kept lines of the file read last (the program's App.calLines and
-// App.filesv): the lines that the event walk uses, unfolded and trimmed, as
-// UTF-8 in one buffer.
+// The calendar read last: its full path, size and modification time, and only
+// the lines that the event walk uses, unfolded and trimmed, as UTF-8 in one
+// buffer. Every rebuild lists from these lines, so hiding a column or moving
+// the period never reads the file again.
 class CalendarCache
 {
 public:

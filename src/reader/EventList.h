@@ -70,8 +70,9 @@ private:
 class CalendarCache;
 struct ListRequest;
 
-// The list of the events of request.file inside the period, as App.ProcessFile
-// shows it; the file is read through `cache`.
+// The list of the events of request.file inside the period, with its
+// headings, widths and title, ready for the main window to show; the file is
+// read through `cache`, so that a rebuild of the same file does not read it.
 EventList buildEventList(const ListRequest &request, CalendarCache &cache);
 // The same for lines already kept; the title is the name of request.file.
 EventList buildEventList(const ListRequest &request, const KeptLines &lines);
