@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages="cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus libsecret-tools
+  libenchant-2-dev hunspell-en-us
   mariadb-server mariadb-client libmariadb-dev
   xvfb xauth imagemagick xdotool xdg-utils
   clang-14 libclang-rt-14-dev python3"

@@ -6,6 +6,7 @@
 #include "LockLayout.h"
 #include "PopupMenu.h"
 #include "QueryTest.h"
+#include "SpellChecker.h"
 #include "SqlSelect.h"
 #include "TextArea.h"
 #include "TextLook.h"
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -232,6 +234,9 @@ wPrefs::wPrefs()
         {"prefExtraF2", "prefExtraPopup2", "Label24", "prefExtraData2", "prefExtraB2"},
         {"prefExtraF3", "prefExtraPopup3", "Label25", "prefExtraData3", "prefExtraB3"},
     };
+    // One checker for the three areas: a word ignored in one is ignored in
+    // all of them while the window lives.
+    auto *spelling = new SpellChecker(QLocale::system(), this);
     for (int n = 0; n < MappingForm::extraFieldCount; ++n) {
         const int y0 = 80 + 100 * n;
         const int field = n + 1;
@@ -246,6 +251,7 @@ wPrefs::wPrefs()
         extra->add(m_extraDataLabels[n], {40, y0 + 31, 246, 20});
         m_extraData[n] = named(new TextArea, extraNames[n][3]);
         extra->add(m_extraData[n], {298, y0 + 31, 262, 56});
+        m_extraData[n]->setSpellChecker(spelling);
         connect(m_extraData[n], &TextArea::lostFocus, this,
                 [this, field] { prefExtraData_LostFocus(field); });
         m_extraTestButtons[n] = pushButton(extraNames[n][4], QStringLiteral("Test"));

@@ -2,6 +2,7 @@
 #include "ComboBox.h"
 #include "PopupMenu.h"
 #include "PrefsDriver.h"
+#include "SpellingDriver.h"
 #include "TextArea.h"
 #include "Window1.h"
 #include "wPrefs.h"
@@ -13,9 +14,9 @@
 #include <QTabWidget>
 
 // The preferences window as designed: its frame, the controls of the four
-// tabs at their places with their texts and colours, the focus order, and the
-// keys Return and Escape. The stored extra fields begin with "select ", so
-// that the three "Test" buttons show.
+// tabs at their places with their texts and colours, the focus order, the
+// keys Return and Escape, and the spell checking of the three data areas. The stored extra fields
+// begin with "select ", so that the three "Test" buttons show.
 class TestPrefsDesign : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void createdForEachOpening();
+    void spellChecking();
 
 private:
     wPrefs *m_window = nullptr;
@@ -345,6 +347,35 @@ void TestPrefsDesign::createdForEachOpening()
         w->close();
     });
     QVERIFY(!wPrefs::existing());
+}
+
+// The three data areas mark misspelled words; a word ignored in one of them
+// is ignored in all three until the window closes. The menu leaves the
+// area's focus, so its lost-focus handler does not trim the text.
+void TestPrefsDesign::spellChecking()
+{
+    const QString typed = QStringLiteral("selcet Snargle ");
+    withPreferences([&](wPrefs *w) {
+        for (int field = 1; field <= 3; ++field) {
+            focus(w, w->prefExtraData(field));
+            retype(w, typed);
+            QCOMPARE(SpellingDriver::underlined(w->prefExtraData(field)),
+                     (QStringList{"selcet@0", "Snargle@7"}));
+        }
+        SpellingDriver::choose(SpellingDriver::openMenu(w->prefExtraData3(), 9),
+                               QStringLiteral("Ignore"));
+        QTRY_VERIFY(w->prefExtraData3()->hasFocus());
+        QCOMPARE(w->prefExtraData3()->toPlainText(), typed);
+        for (int field = 1; field <= 3; ++field)
+            QCOMPARE(SpellingDriver::underlined(w->prefExtraData(field)), QStringList{"selcet@0"});
+        w->btnPrefCancel()->click();
+    });
+    withPreferences([](wPrefs *w) {
+        focus(w, w->prefExtraData1());
+        retype(w, QStringLiteral("Snargle"));
+        QCOMPARE(SpellingDriver::underlined(w->prefExtraData1()), QStringList{"Snargle@0"});
+        w->btnPrefCancel()->click();
+    });
 }
 
 ORVANEL_APP_TEST_MAIN(TestPrefsDesign)
