@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "ModalWatch.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
 #include "Window1.h"
@@ -47,33 +48,16 @@ void TestAbout::init()
 
 bool TestAbout::showAbout(const std::function<void(wAbout *)> &whileOpen)
 {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *window = qobject_cast<wAbout *>(QApplication::activeModalWidget())) {
-            shown = true;
-            whileOpen(window);
-        }
-    });
-    // A window that does not close must not hang the test.
-    bool heldOpen = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-        if (wAbout *window = wAbout::existing()) {
-            heldOpen = true;
-            window->reject();
-        }
-    });
-    guard.start(5000);
+    const ModalWatch<wAbout> window(whileOpen);
     const bool handled = App::instance()._HelpAboutOrvanel_Action();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!handled)
         qWarning("the command was not reported as handled");
-    if (!shown)
+    if (!window.seen())
         qWarning("no modal about window was shown");
-    if (heldOpen || wAbout::existing())
+    if (window.leftOpen() || wAbout::existing())
         qWarning("the about window stayed open");
-    return handled && shown && !heldOpen && !wAbout::existing();
+    return handled && window.seen() && !window.leftOpen() && !wAbout::existing();
 }
 
 void TestAbout::texts()

@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "ModalWatch.h"
 #include "Pictures.h"
 #include "wMessage.h"
 
@@ -32,11 +33,7 @@ static void showAndAnswer(const QString &text, bool question, const QString &act
         wMessage::instance()->PushButton2()->setVisible(true);
         wMessage::instance()->PushButton2()->setEnabled(true);
     }
-    bool seen = false;
-    whenModal([&](QWidget *modal) {
-        auto *window = qobject_cast<wMessage *>(modal);
-        QVERIFY(window);
-        seen = true;
+    const ModalWatch<wMessage> message([&](wMessage *window) {
         QCOMPARE(window->StaticText1()->text(), text);
         QVERIFY(window->PushButton1()->isVisible());
         QCOMPARE(window->PushButton2()->isVisible(), question);
@@ -53,7 +50,7 @@ static void showAndAnswer(const QString &text, bool question, const QString &act
             window->close(); // the close box
     });
     app().showMessage(text);
-    QVERIFY(seen);
+    QVERIFY(message.seen());
     QVERIFY(!wMessage::existing());
 }
 
@@ -97,9 +94,7 @@ void TestMessage::messageAfterQuestionHasNoCancel()
 void TestMessage::design()
 {
     // As it shows a message that fits the label.
-    whenModal([](QWidget *modal) {
-        auto *window = qobject_cast<wMessage *>(modal);
-        QVERIFY(window);
+    const ModalWatch<wMessage> message([](wMessage *window) {
         QCOMPARE(window->windowTitle(), QStringLiteral("Orvanel"));
         QCOMPARE(window->size(), QSize(445, 148));
         QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -122,6 +117,7 @@ void TestMessage::design()
         window->close();
     });
     app().showMessage(QStringLiteral("No data to export..."));
+    QVERIFY(message.seen());
     QVERIFY(!wMessage::existing());
 }
 
@@ -129,11 +125,12 @@ void TestMessage::endsTheWaitCursor()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    whenModal([](QWidget *modal) {
+    const ModalWatch<wMessage> message([](wMessage *window) {
         QVERIFY(!QGuiApplication::overrideCursor());
-        modal->close();
+        window->close();
     });
     app().showMessage(QStringLiteral("Export to CSV successful!"));
+    QVERIFY(message.seen());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
@@ -165,9 +162,7 @@ void TestMessage::longTextGrowsTheWindow()
     QFETCH(QString, shown);
     QFETCH(bool, grows);
     QFETCH(bool, scrolls);
-    whenModal([&](QWidget *modal) {
-        auto *window = qobject_cast<wMessage *>(modal);
-        QVERIFY(window);
+    const ModalWatch<wMessage> message([&](wMessage *window) {
         QLabel *label = window->StaticText1();
         QCOMPARE(label->text(), shown);
         QCOMPARE(label->width(), 318);
@@ -191,6 +186,7 @@ void TestMessage::longTextGrowsTheWindow()
         window->PushButton1()->click();
     });
     app().showMessage(text);
+    QVERIFY(message.seen());
 }
 
 void TestMessage::pictures()

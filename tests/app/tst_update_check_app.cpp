@@ -1,5 +1,6 @@
 #include "AppTestMain.h"
 #include "MenuBar1.h"
+#include "ModalWatch.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
 #include "Window1.h"
@@ -33,30 +34,6 @@ private Q_SLOTS:
 
 private:
     QList<QUrl> m_opened;
-};
-
-// Acts on the first modal window of class W that shows while the object
-// lives, from inside that window's event loop.
-template <class W> class OnModal
-{
-public:
-    explicit OnModal(std::function<void(W *)> act) : m_act(std::move(act))
-    {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            if (auto *window = qobject_cast<W *>(QApplication::activeModalWidget())) {
-                m_poll.stop();
-                m_seen = true;
-                m_act(window);
-            }
-        });
-        m_poll.start(10);
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    std::function<void(W *)> m_act;
-    QTimer m_poll;
-    bool m_seen = false;
 };
 
 // The wait without progress in these tests; the program's own is longer.
@@ -104,7 +81,7 @@ void TestUpdateCheckApp::offer()
     app().msgOK = before;
     QString text;
     bool question = false;
-    OnModal<wMessage> offer([&](wMessage *window) {
+    ModalWatch<wMessage> offer([&](wMessage *window) {
         text = window->StaticText1()->text();
         question = window->PushButton2()->isVisible() && window->PushButton2()->isEnabled();
         if (answer == u"OK")
@@ -127,7 +104,7 @@ void TestUpdateCheckApp::offer()
 void TestUpdateCheckApp::noOfferWithoutANewerVersion()
 {
     START_SERVER(server, replying(QStringLiteral("4.5")));
-    OnModal<QDialog> anyWindow([](QDialog *window) { window->reject(); });
+    ModalWatch<QDialog> anyWindow([](QDialog *window) { window->reject(); });
     App::instance().updateCheck(server.address());
     QVERIFY(!anyWindow.seen());
     QVERIFY(m_opened.isEmpty());
@@ -156,13 +133,13 @@ void TestUpdateCheckApp::modalWindowHoldsTheCheck()
     // out.
     START_SERVER(server, replying(QStringLiteral("4.7")));
     QStringList order;
-    OnModal<wAbout> about([&](wAbout *window) {
+    ModalWatch<wAbout> about([&](wAbout *window) {
         QTimer::singleShot(2 * shortWait, window, [&order, window] {
             order << QStringLiteral("about closed");
             window->close();
         });
     });
-    OnModal<wMessage> offer([&](wMessage *window) {
+    ModalWatch<wMessage> offer([&](wMessage *window) {
         order << QStringLiteral("offer");
         window->PushButton2()->click();
     });

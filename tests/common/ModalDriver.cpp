@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 
+#include "ModalWatch.h"
 #include "wMessage.h"
 
 #include <QApplication>
@@ -8,28 +9,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 void ModalDriver::run(const std::function<void()> &action)
 {
-    m_running = true;
-    QTimer::singleShot(0, this, &ModalDriver::poll);
+    const ModalWatch<> watch([this](QWidget *window) { answer(window); }, ModalWatch<>::Every);
     action();
-    m_running = false;
 }
 
-void ModalDriver::poll()
+void ModalDriver::answer(QWidget *window)
 {
-    if (!m_running)
-        return;
-    // The next look is booked first: answering a window may open another one
-    // modally before this call returns.
-    QTimer::singleShot(5, this, &ModalDriver::poll);
-    QWidget *window = QApplication::activeModalWidget();
-    if (!window || !window->isVisible() || window->property("answered").toBool())
-        return;
-    window->setProperty("answered", true);
-
     if (auto *dialog = qobject_cast<QFileDialog *>(window)) {
         ++saveDialogs;
         cursorInSaveDialog = QGuiApplication::overrideCursor() != nullptr;

@@ -30,7 +30,5 @@ public:
     void run(const std::function<void()> &action);
 
 private:
-    void poll();
-
-    bool m_running = false;
+    void answer(QWidget *window);
 };

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Date.h"
+#include "ModalWatch.h"
 #include "wCalendar.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 // Helpers for tests that drive the date picker as its user would.
@@ -65,23 +64,16 @@ inline void perform(wCalendar *picker, const QStringList &steps)
     }
 }
 
-// Runs `drive` on the picker once it shows modally; closes it afterwards
-// when `drive` left it open, so that a failed check cannot hang the test.
-inline void whenPickerOpens(std::function<void(wCalendar *)> drive)
+// An answer for a ModalWatch<wCalendar>: `drive`, then the close box when
+// `drive` left the picker open, which is how it is left without a choice.
+inline std::function<void(wCalendar *)> thenClose(std::function<void(wCalendar *)> drive)
 {
-    QTimer::singleShot(0, qApp, [drive] {
-        QPointer<wCalendar> picker = qobject_cast<wCalendar *>(QApplication::activeModalWidget());
-        if (picker) {
-            drive(picker);
-        } else {
-            QTest::qFail("the date picker is not the active modal window", __FILE__, __LINE__);
-            if (QWidget *other = QApplication::activeModalWidget())
-                other->close();
-            picker = wCalendar::existing();
-        }
-        if (picker)
-            picker->close();
-    });
+    return [drive](wCalendar *picker) {
+        const QPointer<wCalendar> open = picker;
+        drive(picker);
+        if (open)
+            open->close();
+    };
 }
 
 } // namespace PickerSupport

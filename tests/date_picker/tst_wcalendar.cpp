@@ -17,8 +17,11 @@ namespace {
 // shows, and returns what GetDate returned.
 double pick(const Date &given, const std::function<void(wCalendar *)> &drive)
 {
-    whenPickerOpens(drive);
-    return wCalendar::instance()->GetDate(given);
+    const ModalWatch<wCalendar> picker(thenClose(drive));
+    const double picked = wCalendar::instance()->GetDate(given);
+    if (!picker.seen())
+        QTest::qFail("the date picker did not show modally", __FILE__, __LINE__);
+    return picked;
 }
 
 QString dateText(double totalSeconds)

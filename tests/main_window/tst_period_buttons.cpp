@@ -152,13 +152,14 @@ void TestPeriodButtons::period()
     window->editDateTo()->setText(to.abbreviatedDate());
 
     const Date handedOver = button == 2 ? from : to;
-    whenPickerOpens([&](wCalendar *picker) {
+    const ModalWatch<wCalendar> picker(thenClose([&](wCalendar *picker) {
         // It opens on the month of the end handed over.
         QCOMPARE(picker->PopupYear()->currentText(), QString::number(handedOver.year()));
         QCOMPARE(picker->PopupMonth()->currentIndex() + 1, handedOver.month());
         perform(picker, steps);
-    });
+    }));
     QTest::mouseClick(button == 2 ? window->PushButton2() : window->PushButton3(), Qt::LeftButton);
+    QVERIFY(picker.seen());
 
     QCOMPARE(momentText(state.dateFrom), momentText(newFrom));
     QCOMPARE(momentText(state.dateTo), momentText(newTo));

@@ -2,6 +2,7 @@
 #include "EventListHeader.h"
 #include "EventListView.h"
 #include "MenuBar1.h"
+#include "ModalWatch.h"
 #include "PopupMenu.h"
 #include "TestSupport.h"
 #include "Window1.h"
@@ -667,12 +668,12 @@ void TestWindow1::exportsWithoutRows()
     QCOMPARE(m_window->Listbox1()->list()->rowCount(), 0);
     app().MySQL = QStringList(MySQLsettingsCount);
     QString shown;
-    whenModal([&shown](QWidget *modal) {
-        auto *message = qobject_cast<wMessage *>(modal);
-        QVERIFY(message);
-        shown = message->StaticText1()->text();
+    const ModalWatch<wMessage> message([&shown](wMessage *window) {
+        shown = window->StaticText1()->text();
+        window->PushButton1()->click();
     });
     QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(message.seen());
     QCOMPARE(shown, QStringLiteral("No data to export..."));
     app().dateFrom = Date(1904, 1, 1);
 }
