@@ -5,32 +5,17 @@
 #include "ListRole.h"
 #include "MatchEntry.h"
 #include "MySqlIdentifier.h"
+#include "MySqlStatement.h"
 #include "Numbers.h"
 
 #include <QAbstractItemModel>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
-// A text for binding: the driver binds a null QString as NULL.
+// A text for binding: a null QString would go as NULL.
 QVariant sqlText(const QString &text)
 {
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-// Whether the server undid the whole transaction with this failure, not
-// only the failing statement.
-bool undidTransaction(const QSqlError &error, const MySqlConnection &connection)
-{
-    const QString code = error.nativeErrorCode();
-    if (code == u"1213") // deadlock
-        return true;
-    if (code != u"1205") // lock wait time-out: undoes all only when the server is set so
-        return false;
-    QSqlQuery setting = connection.query();
-    return setting.exec(QStringLiteral("SELECT @@innodb_rollback_on_timeout")) && setting.next() &&
-           setting.value(0).toInt() == 1;
 }
 
 // "YYYY-MM-DD HH:MM:00" of a moment given as Date::totalSeconds.
@@ -41,10 +26,109 @@ QString sqlMinute(double totalSeconds)
            zeroPadded(moment.minute(), 2) + QStringLiteral(":00");
 }
 
-QString noRowKept(const QString &message)
+// Whether the table's storage engine has transactions: what stays after a
+// failure depends on it.
+enum class Transactions
 {
-    return exportError(2, message + (message.endsWith(u'.') ? QString() : QStringLiteral(".")) +
-                              QStringLiteral(" No row was kept."));
+    Yes,
+    No,
+    Unknown, // no answer, or a view
+};
+
+Transactions tableTransactions(MySqlConnection &connection, const MySqlSettings &settings)
+{
+    MySqlStatement engine(connection);
+    if (!engine.prepare(QStringLiteral(
+            "SELECT e.transactions FROM information_schema.tables t JOIN "
+            "information_schema.engines e ON e.engine = t.engine WHERE t.table_schema = ? AND "
+            "t.table_name = ?")) ||
+        !engine.execute({settings.database, settings.table}) || !engine.next())
+        return Transactions::Unknown;
+    return engine.text(0) == u"YES" ? Transactions::Yes : Transactions::No;
+}
+
+// Whether the server undid the whole transaction with the failure of
+// `insert`, not only the failing statement: a deadlock, or a lock wait when
+// the server is set to undo the transaction on it.
+bool undidTransaction(const MySqlStatement &insert, MySqlConnection &connection)
+{
+    if (insert.errorCode() == 1213)
+        return true;
+    if (insert.errorCode() != 1205)
+        return false;
+    MySqlStatement setting(connection);
+    return setting.prepare(QStringLiteral("SELECT @@innodb_rollback_on_timeout")) &&
+           setting.execute() && setting.next() && setting.text(0) == u"1";
+}
+
+// What the table holds of the export once it has ended.
+enum class Kept
+{
+    None,
+    Rows,           // the rows inserted
+    RowsAndUnknown, // the rows inserted; whether the one sent when the connection was lost is not
+                    // known
+    Unknown,        // whether the rows inserted stay is not known
+    UnknownCommit,  // the connection was lost while they were committed
+};
+
+// "row 1" or "rows 1 to n": the list's first n rows.
+QString firstRows(int n)
+{
+    return n == 1 ? QStringLiteral("row 1") : QStringLiteral("rows 1 to %1").arg(n);
+}
+
+QString capitalized(QString text)
+{
+    text[0] = text[0].toUpper();
+    return text;
+}
+
+// The message of a failed export: the server's message, the list row at
+// which the export stopped (none when every row was inserted) and what
+// stays in the table.
+QString exportFailure(const QString &message, int failedRow, int inserted, Kept kept)
+{
+    QString text = message;
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    if (failedRow > 0)
+        text += QStringLiteral(" The export stopped at row %1 of the list.").arg(failedRow);
+    const QString check = QStringLiteral(" Please check the table before exporting again.");
+    if (inserted == 0 && kept != Kept::RowsAndUnknown)
+        kept = Kept::None;
+    switch (kept) {
+    case Kept::None:
+        text += QStringLiteral(" No row was kept.");
+        break;
+    case Kept::Rows:
+        text += u' ' + capitalized(firstRows(inserted)) +
+                (inserted == 1 ? QStringLiteral(" stays in the table.")
+                               : QStringLiteral(" stay in the table."));
+        break;
+    case Kept::RowsAndUnknown:
+        if (inserted > 0)
+            text += u' ' + capitalized(firstRows(inserted)) +
+                    (inserted == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay")) +
+                    QStringLiteral(" in the table; whether row %1 was stored is not known.")
+                        .arg(inserted + 1);
+        else
+            text += QStringLiteral(" Whether row 1 was stored is not known.");
+        text += check;
+        break;
+    case Kept::Unknown:
+        text += QStringLiteral(" Whether %1 of the list stay in the table is not known.")
+                    .arg(firstRows(inserted)) +
+                check;
+        break;
+    case Kept::UnknownCommit:
+        text += QStringLiteral(" The connection was lost while %1 of the list were committed: "
+                               "whether they are in the table is not known.")
+                    .arg(firstRows(inserted)) +
+                check;
+        break;
+    }
+    return exportError(2, text);
 }
 
 } // namespace
@@ -173,42 +257,65 @@ QString MySqlRows::insertStatement(const QString &table) const
 }
 
 QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
-                      const QAbstractItemModel &list)
+                      const QAbstractItemModel &list, const MySqlTimeouts &timeouts)
 {
-    MySqlConnection connection(settings);
+    MySqlConnection connection(settings, timeouts);
     if (!connection.isOpen())
         return exportError(1, connection.errorText());
     const MySqlRows rows(mapping, list);
     if (rows.columns().isEmpty() || rows.rowCount() == 0)
         return QStringLiteral("Export to MySQL unsuccessful!. Please check field mappings.");
+    const Transactions transactions = tableTransactions(connection, settings);
 
-    // One transaction for speed; a table that cannot take one keeps each row
-    // as it comes, which is what the committed rows come to as well.
-    QSqlDatabase &database = connection.database();
-    database.transaction();
-    QSqlQuery insert = connection.query();
-    QString failure;
+    // One transaction for speed, committed after the last row or right after
+    // the first failing insert, so that the rows before a failure stay. The
+    // insert is prepared once; each row then costs one round trip.
+    MySqlStatement insert(connection);
+    int inserted = 0;
+    bool sentRow = false; // the failure came while a row was on its way
     bool undone = false;
-    if (!insert.prepare(rows.insertStatement(settings.table))) {
-        failure = errorMessage(insert.lastError());
+    QString failure;
+    if (!connection.run(QStringLiteral("START TRANSACTION"))) {
+        failure = connection.errorText();
+    } else if (!insert.prepare(rows.insertStatement(settings.table))) {
+        failure = insert.errorText();
     } else {
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            const QVariantList values = rows.values(row);
-            for (qsizetype i = 0; i < values.size(); ++i)
-                insert.bindValue(int(i), values[i]);
-            if (!insert.exec()) {
-                failure = errorMessage(insert.lastError());
-                undone = undidTransaction(insert.lastError(), connection);
+        for (; inserted < rows.rowCount(); ++inserted) {
+            if (!insert.execute(rows.values(inserted))) {
+                failure = insert.errorText();
+                sentRow = true;
+                undone = undidTransaction(insert, connection);
                 break;
             }
         }
     }
-    // The rows before a failing one stay.
-    if (!database.commit())
-        return noRowKept(failure.isEmpty() ? errorMessage(database.lastError()) : failure);
+    const int failedRow = failure.isEmpty() ? 0 : inserted + 1;
+
+    if (!failure.isEmpty() && !connection.answers()) {
+        // Lost before the commit: a table with transactions drops them all.
+        switch (transactions) {
+        case Transactions::Yes:
+            return exportFailure(failure, failedRow, inserted, Kept::None);
+        case Transactions::No:
+            return exportFailure(failure, failedRow, inserted,
+                                 sentRow ? Kept::RowsAndUnknown : Kept::Rows);
+        case Transactions::Unknown:
+            return exportFailure(failure, failedRow, inserted + int(sentRow), Kept::Unknown);
+        }
+    }
+    const Kept afterRollback = transactions == Transactions::No    ? Kept::Rows
+                               : transactions == Transactions::Yes ? Kept::None
+                                                                   : Kept::Unknown;
     if (undone)
-        return noRowKept(failure);
+        return exportFailure(failure, failedRow, inserted, afterRollback);
+    if (!connection.commit()) {
+        const QString message = failure.isEmpty() ? connection.errorText() : failure;
+        if (connection.answers())
+            return exportFailure(message, failedRow, inserted, afterRollback);
+        return exportFailure(message, failedRow, inserted,
+                             transactions == Transactions::No ? Kept::Rows : Kept::UnknownCommit);
+    }
     if (!failure.isEmpty())
-        return exportError(2, failure);
+        return exportFailure(failure, failedRow, inserted, Kept::Rows);
     return QStringLiteral("Export to MySQL successful!");
 }

@@ -1,10 +1,13 @@
 #include "MySqlCheck.h"
 #include "MySqlConnection.h"
 #include "MySqlIdentifier.h"
+#include "MySqlStatement.h"
 #include "TestMySql.h"
 
 #include <QTcpServer>
 #include <QTest>
+
+Q_DECLARE_METATYPE(MySqlTimeouts)
 
 namespace {
 
@@ -26,7 +29,9 @@ private Q_SLOTS:
     void prompts();
     void portOutsideRangeIsNeverTried_data();
     void portOutsideRangeIsNeverTried();
-    void connectTimeout();
+    void timeouts();
+    void sessionLockWaits_data();
+    void sessionLockWaits();
 
     void connectionFailures_data();
     void connectionFailures();
@@ -139,14 +144,41 @@ void TestMySqlCheck::portOutsideRangeIsNeverTried()
                                          .arg(readsAs));
 }
 
-void TestMySqlCheck::connectTimeout()
+void TestMySqlCheck::timeouts()
 {
+    // The program's bounds; the tests shorten them.
+    const MySqlTimeouts program;
+    QCOMPARE(program.connect, 10);
+    QCOMPARE(program.lockWait, 10);
+    QCOMPARE(program.readWrite, 30);
     MySqlConnection connection({"192.0.2.1", "0", "user", "secret", "db", "t"});
-    QCOMPARE(MySqlConnection::connectTimeout, 10);
     MySqlConnection configured({"127.0.0.1", TestMySql::closedPort(), "user", "secret", "db", "t"});
     QCOMPARE(configured.database().connectOptions(),
-             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=30;"
+                            "MYSQL_OPT_WRITE_TIMEOUT=30"));
     QVERIFY(configured.database().connectionName() != connection.database().connectionName());
+}
+
+void TestMySqlCheck::sessionLockWaits_data()
+{
+    QTest::addColumn<MySqlTimeouts>("timeouts");
+    QTest::addColumn<QStringList>("session");
+    QTest::newRow("the program's") << MySqlTimeouts{} << QStringList{"10", "10"};
+    QTest::newRow("shortened") << MySqlTimeouts{.lockWait = 2} << QStringList{"2", "2"};
+}
+
+void TestMySqlCheck::sessionLockWaits()
+{
+    SKIP_WITHOUT_MYSQL();
+    QFETCH(MySqlTimeouts, timeouts);
+    TestDatabase db;
+    MySqlConnection connection(db.settings("t"), timeouts);
+    QVERIFY2(connection.isOpen(), qPrintable(connection.errorText()));
+    MySqlStatement read(connection);
+    QVERIFY(read.prepare("SELECT @@session.lock_wait_timeout, @@session.innodb_lock_wait_timeout"));
+    QVERIFY(read.execute());
+    QVERIFY(read.next());
+    QTEST((QStringList{read.text(0), read.text(1)}), "session");
 }
 
 void TestMySqlCheck::connectionFailures_data()
@@ -195,7 +227,7 @@ void TestMySqlCheck::silentServer()
     const MySqlSettings settings{
         "127.0.0.1", QString::number(silent.serverPort()), "user", "secret", "db", "t"};
     QStringList columns{"kept (int(11))"};
-    const QString result = checkMySql(settings, true, columns, 1);
+    const QString result = checkMySql(settings, true, columns, {.connect = 1});
     QVERIFY2(result.contains(QStringLiteral("Lost connection")), qPrintable(result));
     QCOMPARE(columns, QStringList{"kept (int(11))"});
 }
