@@ -29,6 +29,8 @@ private Q_SLOTS:
     void prompts();
     void portOutsideRangeIsNeverTried_data();
     void portOutsideRangeIsNeverTried();
+    void portsInRangeAreTried_data();
+    void portsInRangeAreTried();
     void timeouts();
     void sessionLockWaits_data();
     void sessionLockWaits();
@@ -128,6 +130,8 @@ void TestMySqlCheck::portOutsideRangeIsNeverTried_data()
                         << "-1";
     QTest::newRow("70000") << "70000"
                            << "70000";
+    QTest::newRow("65536, one past the last") << "65536"
+                                              << "65536";
 }
 
 void TestMySqlCheck::portOutsideRangeIsNeverTried()
@@ -142,6 +146,26 @@ void TestMySqlCheck::portOutsideRangeIsNeverTried()
     QCOMPARE(connection.errorText(), QStringLiteral("The port of the MySQL server must be a "
                                                     "number from 1 to 65535; it reads as %1.")
                                          .arg(readsAs));
+}
+
+void TestMySqlCheck::portsInRangeAreTried_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("the last port") << "65535";
+    QTest::newRow("the first port") << "1";
+}
+
+void TestMySqlCheck::portsInRangeAreTried()
+{
+    QFETCH(QString, port);
+    const MySqlSettings settings{"127.0.0.1", port, "user", "secret", "db", "t"};
+    // Nothing listens there: the client's own message, not a prompt.
+    const QString refused = QStringLiteral("Can't connect to server on '127.0.0.1'");
+    MySqlConnection connection(settings);
+    QVERIFY2(connection.errorText().startsWith(refused), qPrintable(connection.errorText()));
+    QStringList columns;
+    const QString result = checkMySql(settings, true, columns);
+    QVERIFY2(result.startsWith(refused), qPrintable(result));
 }
 
 void TestMySqlCheck::timeouts()
