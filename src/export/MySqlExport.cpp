@@ -61,32 +61,25 @@ bool undidTransaction(const MySqlStatement &insert, MySqlConnection &connection)
            setting.execute() && setting.next() && setting.text(0) == u"1";
 }
 
-// What the table holds of the export once it has ended.
+// What the table keeps of a failed export.
 enum class Kept
 {
-    None,
-    Rows,           // the rows inserted
-    RowsAndUnknown, // the rows inserted; whether the one sent when the connection was lost is not
-                    // known
-    Unknown,        // whether the rows inserted stay is not known
-    UnknownCommit,  // the connection was lost while they were committed
+    Rows,           // the rows inserted before the failure (none when there were none)
+    None,           // no row: the server undid the transaction
+    RowsAndUnknown, // the rows inserted, and maybe the one on its way when the connection was lost
+    Unknown,        // not known
+    UnknownCommit,  // not known: the connection was lost during the commit
 };
 
-// "row 1" or "rows 1 to n": the list's first n rows.
-QString firstRows(int n)
+// The list's first n rows with a verb: "Row 1 stays", "Rows 1 to 3 stay".
+QString firstRows(int n, const QString &one, const QString &more)
 {
-    return n == 1 ? QStringLiteral("row 1") : QStringLiteral("rows 1 to %1").arg(n);
-}
-
-QString capitalized(QString text)
-{
-    text[0] = text[0].toUpper();
-    return text;
+    return n == 1 ? QStringLiteral("Row 1 ") + one : QStringLiteral("Rows 1 to %1 ").arg(n) + more;
 }
 
 // The message of a failed export: the server's message, the list row at
-// which the export stopped (none when every row was inserted) and what
-// stays in the table.
+// which the export stopped (none when every row was inserted) and what the
+// table keeps of the `inserted` rows before it.
 QString exportFailure(const QString &message, int failedRow, int inserted, Kept kept)
 {
     QString text = message;
@@ -94,38 +87,34 @@ QString exportFailure(const QString &message, int failedRow, int inserted, Kept 
         text += u'.';
     if (failedRow > 0)
         text += QStringLiteral(" The export stopped at row %1 of the list.").arg(failedRow);
+    text += u' ';
     const QString check = QStringLiteral(" Please check the table before exporting again.");
-    if (inserted == 0 && kept != Kept::RowsAndUnknown)
+    if (inserted == 0 && (kept == Kept::Rows || kept == Kept::UnknownCommit))
         kept = Kept::None;
     switch (kept) {
-    case Kept::None:
-        text += QStringLiteral(" No row was kept.");
-        break;
     case Kept::Rows:
-        text += u' ' + capitalized(firstRows(inserted)) +
-                (inserted == 1 ? QStringLiteral(" stays in the table.")
-                               : QStringLiteral(" stay in the table."));
+        text += firstRows(inserted, QStringLiteral("stays"), QStringLiteral("stay")) +
+                QStringLiteral(" in the table.");
+        break;
+    case Kept::None:
+        text += QStringLiteral("No row was kept.");
         break;
     case Kept::RowsAndUnknown:
         if (inserted > 0)
-            text += u' ' + capitalized(firstRows(inserted)) +
-                    (inserted == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay")) +
+            text += firstRows(inserted, QStringLiteral("stays"), QStringLiteral("stay")) +
                     QStringLiteral(" in the table; whether row %1 was stored is not known.")
-                        .arg(inserted + 1);
+                        .arg(inserted + 1) +
+                    check;
         else
-            text += QStringLiteral(" Whether row 1 was stored is not known.");
-        text += check;
+            text += QStringLiteral("Whether row 1 was stored is not known.") + check;
         break;
     case Kept::Unknown:
-        text += QStringLiteral(" Whether %1 of the list stay in the table is not known.")
-                    .arg(firstRows(inserted)) +
-                check;
+        text += QStringLiteral("What stays in the table is not known.") + check;
         break;
     case Kept::UnknownCommit:
-        text += QStringLiteral(" The connection was lost while %1 of the list were committed: "
-                               "whether they are in the table is not known.")
-                    .arg(firstRows(inserted)) +
-                check;
+        text += QStringLiteral("The connection was lost during the commit: whether ") +
+                firstRows(inserted, QStringLiteral("is"), QStringLiteral("are")).toLower() +
+                QStringLiteral(" in the table is not known.") + check;
         break;
     }
     return exportError(2, text);
@@ -273,7 +262,6 @@ QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
     MySqlStatement insert(connection);
     int inserted = 0;
     bool sentRow = false; // the failure came while a row was on its way
-    bool undone = false;
     QString failure;
     if (!connection.run(QStringLiteral("START TRANSACTION"))) {
         failure = connection.errorText();
@@ -284,38 +272,40 @@ QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
             if (!insert.execute(rows.values(inserted))) {
                 failure = insert.errorText();
                 sentRow = true;
-                undone = undidTransaction(insert, connection);
                 break;
             }
         }
     }
-    const int failedRow = failure.isEmpty() ? 0 : inserted + 1;
+    if (failure.isEmpty() && connection.commit())
+        return QStringLiteral("Export to MySQL successful!");
 
-    if (!failure.isEmpty() && !connection.answers()) {
-        // Lost before the commit: a table with transactions drops them all.
-        switch (transactions) {
-        case Transactions::Yes:
-            return exportFailure(failure, failedRow, inserted, Kept::None);
-        case Transactions::No:
-            return exportFailure(failure, failedRow, inserted,
-                                 sentRow ? Kept::RowsAndUnknown : Kept::Rows);
-        case Transactions::Unknown:
-            return exportFailure(failure, failedRow, inserted + int(sentRow), Kept::Unknown);
-        }
+    const int failedRow = failure.isEmpty() ? 0 : inserted + 1;
+    const auto failed = [&](const QString &message, Kept kept) {
+        return exportFailure(message, failedRow, inserted, kept);
+    };
+    // What the table keeps once the server has undone the transaction.
+    const Kept undone = transactions == Transactions::Yes  ? Kept::None
+                        : transactions == Transactions::No ? Kept::Rows
+                                                           : Kept::Unknown;
+    // A failed commit: refused by a server that still answers, it leaves the
+    // transaction undone; lost on its way, what it did is not known.
+    const auto commitFailed = [&](const QString &message) {
+        return failed(message, connection.answers() || transactions == Transactions::No
+                                   ? undone
+                                   : Kept::UnknownCommit);
+    };
+    if (failure.isEmpty())
+        return commitFailed(connection.errorText());
+    if (!connection.answers()) {
+        // Lost before the commit, which never came: the server undoes the transaction.
+        if (transactions == Transactions::No)
+            return failed(failure, sentRow ? Kept::RowsAndUnknown : Kept::Rows);
+        return failed(failure, inserted == 0 && !sentRow ? Kept::None : undone);
     }
-    const Kept afterRollback = transactions == Transactions::No    ? Kept::Rows
-                               : transactions == Transactions::Yes ? Kept::None
-                                                                   : Kept::Unknown;
-    if (undone)
-        return exportFailure(failure, failedRow, inserted, afterRollback);
-    if (!connection.commit()) {
-        const QString message = failure.isEmpty() ? connection.errorText() : failure;
-        if (connection.answers())
-            return exportFailure(message, failedRow, inserted, afterRollback);
-        return exportFailure(message, failedRow, inserted,
-                             transactions == Transactions::No ? Kept::Rows : Kept::UnknownCommit);
-    }
-    if (!failure.isEmpty())
-        return exportFailure(failure, failedRow, inserted, Kept::Rows);
-    return QStringLiteral("Export to MySQL successful!");
+    if (undidTransaction(insert, connection))
+        return failed(failure, undone);
+    // The rows before the failing one stay.
+    if (connection.commit())
+        return failed(failure, Kept::Rows);
+    return commitFailed(failure);
 }

@@ -75,11 +75,9 @@ QStringList summaryInto(const QString &column)
 
 TestDatabase::TestDatabase(const QString &suffix)
     : TestDatabase(TestMySql::server().value(), suffix)
-{
-}
+{}
 
-TestDatabase::TestDatabase(const MySqlSettings &server, const QString &suffix)
-    : m_server(server)
+TestDatabase::TestDatabase(const MySqlSettings &server, const QString &suffix) : m_server(server)
 {
     static int count = 0;
     m_name = QStringLiteral("%1_%2_%3%4")
@@ -205,8 +203,9 @@ OwnMySqlServer::OwnMySqlServer(const QStringList &options)
         m_error = QStringLiteral("mariadb.sh said: ") + read.join(u' ');
         return;
     }
-    m_settings = MySqlSettings{QStringLiteral("127.0.0.1"), read[0], QStringLiteral("orvanel"),
-                               read[1].trimmed(), QStringLiteral("orvanel_test"), QString()};
+    m_settings = MySqlSettings{QStringLiteral("127.0.0.1"),    read[0],
+                               QStringLiteral("orvanel"),      read[1].trimmed(),
+                               QStringLiteral("orvanel_test"), QString()};
 }
 
 OwnMySqlServer::~OwnMySqlServer()
@@ -331,7 +330,9 @@ void CommitAnswerDropper::pass(int client)
             fromClient.append(buffer, got);
             // Whole packets only, so that a command is seen whole.
             while (fromClient.size() >= 4) {
-                const auto byte = [&](int i) { return qsizetype(quint8(fromClient[i])); };
+                const auto byte = [&](int i) {
+                    return qsizetype(quint8(fromClient[i]));
+                };
                 const qsizetype size = 4 + (byte(0) | byte(1) << 8 | byte(2) << 16);
                 if (fromClient.size() < size)
                     break;

@@ -139,9 +139,8 @@ void TestMySqlFailures::lockedTable()
         const auto list = TestMySql::summaryList({"a", "b", "c"});
         outcome = exportToMySql(settings, TestMySql::summaryInto(column), *list, quick);
     } else if (step == u"value list") {
-        const ValueListFill fill =
-            fillValueList(1, MatchEntry({"2", "x (text)", "Data", select}).text(), settings, {},
-                          quick);
+        const ValueListFill fill = fillValueList(
+            1, MatchEntry({"2", "x (text)", "Data", select}).text(), settings, {}, quick);
         outcome = fill.message.isEmpty() ? fill.rows.join(QStringLiteral(" | ")) : fill.message;
     } else {
         outcome = tryQuery(settings, select, quick);
@@ -287,9 +286,9 @@ void TestMySqlFailures::commitAnswerLost_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("outcome");
     QTest::newRow("InnoDB") << "InnoDB"
-                            << "The connection was lost while rows 1 to 3 of the list were "
-                               "committed: whether they are in the table is not known. Please "
-                               "check the table before exporting again.";
+                            << "The connection was lost during the commit: whether rows 1 to 3 "
+                               "are in the table is not known. Please check the table before "
+                               "exporting again.";
     QTest::newRow("MyISAM, each row kept as it came") << "MyISAM"
                                                       << "Rows 1 to 3 stay in the table.";
 }

@@ -159,8 +159,7 @@ void TestMySqlOwnServer::frozenServer()
         }
     });
     freezer->start();
-    const QString result =
-        exportToMySql(settings, TestMySql::summaryInto(column), *list, quick);
+    const QString result = exportToMySql(settings, TestMySql::summaryInto(column), *list, quick);
     const qint64 endedAt = timer.elapsed();
     QVERIFY(freezer->wait());
     delete freezer;
@@ -219,20 +218,23 @@ void TestMySqlOwnServer::selectsAsWritten_data()
     // As the server must receive it; empty when it refuses it, its message
     // then quoting what it received.
     QTest::addColumn<QString>("received");
-    QTest::addColumn<QString>("result");   // the rows, or the message
+    QTest::addColumn<QString>("result"); // the rows, or the message
 
     const std::optional<QString> none;
     QTest::newRow("quoted :word after an escaped quote")
-        << "list 1" << R"(select id, text from p where text = 'it\'s :x')" << none
+        << "list 1"
+        << R"(select id, text from p where text = 'it\'s :x')" << none
         << R"(select id, text from p where text = 'it\'s :x' limit 500)"
         << "1 - it's :x";
     QTest::newRow("a quote inside a line comment")
-        << "list 1" << "select id, text from p -- it's\nwhere text = ':name'" << none
+        << "list 1"
+        << "select id, text from p -- it's\nwhere text = ':name'" << none
         << "select id, text from p -- it's\nwhere text = ':name' limit 500"
         << "3 - :name";
     QTest::newRow("a quote inside a block comment, ? inside literals")
-        << "list 1" << R"(select id, text from p where /* ' */ text in ('?', '/* \' */'))"
-        << none << R"(select id, text from p where /* ' */ text in ('?', '/* \' */') limit 500)"
+        << "list 1"
+        << R"(select id, text from p where /* ' */ text in ('?', '/* \' */'))" << none
+        << R"(select id, text from p where /* ' */ text in ('?', '/* \' */') limit 500)"
         << "4 - ? | 6 - /* ' */";
     QTest::newRow("a bare :name goes to the server, which refuses it")
         << "list 1"
@@ -249,11 +251,13 @@ void TestMySqlOwnServer::selectsAsWritten_data()
            "order by id -- it's %F1%"
         << "1 - it's :x | 3 - :name | 4 - ? | 5 - -- it's";
     QTest::newRow("query test, a block comment and :name in a literal")
-        << "query test" << R"(select id, text from p /* ' */ where text = ':name')" << none
+        << "query test"
+        << R"(select id, text from p /* ' */ where text = ':name')" << none
         << R"(select id, text from p /* ' */ where text = ':name' limit 1)"
         << "Your SQL-query worked!";
     QTest::newRow("query test, an escaped quote and ? in a literal")
-        << "query test" << R"(select id, text from p where text <> 'it\'s ?')" << none
+        << "query test"
+        << R"(select id, text from p where text <> 'it\'s ?')" << none
         << R"(select id, text from p where text <> 'it\'s ?' limit 1)"
         << "Your SQL-query worked!";
     QTest::newRow("query test, a bare :name")
