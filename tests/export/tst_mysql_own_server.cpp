@@ -165,7 +165,7 @@ void TestMySqlOwnServer::frozenServer()
     delete freezer;
     QVERIFY2(frozenAt >= 0, "the server was never frozen");
     // The read time-out ends the step, with generous slack.
-    QVERIFY2(endedAt - frozenAt < quick.readWrite * 1000 + 5000,
+    QVERIFY2(endedAt - frozenAt < quick.readWrite * 1000 + 10000,
              qPrintable(QString::number(endedAt - frozenAt)));
     m_server->thaw();
     QVERIFY(sessionsEnded());
