@@ -37,6 +37,8 @@ bool MySqlStatement::execute(const QVariantList &values)
 {
     if (!m_statement)
         return false;
+    m_fields.clear();
+    m_row.clear();
     const qsizetype count = values.size();
     if (count > 0 && qsizetype(mysql_stmt_param_count(m_statement)) == count) {
         m_binds.assign(count, MYSQL_BIND{});
@@ -61,8 +63,6 @@ bool MySqlStatement::execute(const QVariantList &values)
     if (mysql_stmt_execute(m_statement) != 0)
         return failed();
 
-    m_fields.clear();
-    m_row.clear();
     MYSQL_RES *metadata = mysql_stmt_result_metadata(m_statement);
     if (!metadata)
         return true;

@@ -155,7 +155,7 @@ void TestMySqlFailures::lockedTable()
 
 void TestMySqlFailures::failureAtRow_data()
 {
-    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("engine");  // of the table, or "view" of an InnoDB table
     QTest::addColumn<QString>("type");    // of the summary's column
     QTest::addColumn<QString>("cause");   // what the failing row meets
     QTest::addColumn<int>("at");          // the failing list row
@@ -208,6 +208,16 @@ void TestMySqlFailures::failureAtRow_data()
         << "VARCHAR(20) UNIQUE"
         << "row lock" << 2000 << "Lock wait timeout exceeded; try restarting transaction\\."
         << "The export stopped at row 2000 of the list. Rows 1 to 1999 stay in the table." << 1999;
+    // A view has no engine of its own to tell.
+    QTest::newRow("a view, packet too big")
+        << "view"
+        << "LONGTEXT"
+        << "packet" << 501
+        << "(Got a packet bigger than 'max_allowed_packet' bytes|Server has gone away|Lost "
+           "connection to server during query)\\."
+        << "The export stopped at row 501 of the list. What stays in the table is not known. "
+           "Please check the table before exporting again."
+        << 0;
 }
 
 void TestMySqlFailures::failureAtRow()
@@ -219,8 +229,14 @@ void TestMySqlFailures::failureAtRow()
     QFETCH(QString, server);
     QFETCH(QString, outcome);
     QFETCH(int, kept);
-    QVERIFY(m_db->exec(quoted("CREATE TABLE %T (id INT AUTO_INCREMENT PRIMARY KEY, `ti``tle` ") +
-                       type + QStringLiteral(") ENGINE=") + engine));
+    const QString definition = QStringLiteral("(id INT AUTO_INCREMENT PRIMARY KEY, `ti``tle` ") +
+                               type + QStringLiteral(") ENGINE=");
+    if (engine == u"view") {
+        QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE base ") + definition + "InnoDB"));
+        QVERIFY(m_db->exec(quoted("CREATE VIEW %T AS SELECT * FROM base")));
+    } else {
+        QVERIFY(m_db->exec(quoted("CREATE TABLE %T ") + definition + engine));
+    }
     const MySqlSettings settings = m_db->settings(table);
 
     QString failing = QStringLiteral("123456");
