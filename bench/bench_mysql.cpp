@@ -10,11 +10,10 @@
 #include "MySqlConnection.h"
 #include "MySqlExport.h"
 #include "MySqlIdentifier.h"
+#include "MySqlStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -39,11 +38,10 @@ QStringList benchMapping()
 
 bool run(MySqlConnection &connection, const QString &sql)
 {
-    QSqlQuery query = connection.query();
-    if (query.exec(sql))
+    if (connection.run(sql))
         return true;
     std::fprintf(stderr, "bench_mysql: %s: %s\n", qPrintable(sql),
-                 qPrintable(errorMessage(query.lastError())));
+                 qPrintable(connection.errorText()));
     return false;
 }
 
@@ -60,11 +58,11 @@ bool emptyTable(MySqlConnection &connection)
 
 qint64 rowsIn(MySqlConnection &connection)
 {
-    QSqlQuery query = connection.query();
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quotedIdentifier(table)) ||
-        !query.next())
+    MySqlStatement count(connection);
+    if (!count.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quotedIdentifier(table)) ||
+        !count.execute() || !count.next())
         return -1;
-    return query.value(0).toLongLong();
+    return count.text(0).toLongLong();
 }
 
 // The same rows without a transaction: the server commits each insert.
@@ -75,15 +73,12 @@ QString exportCommittingEachRow(const MySqlSettings &settings, const QStringList
     if (!connection.isOpen())
         return connection.errorText();
     const MySqlRows rows(mapping, list);
-    QSqlQuery insert = connection.query();
+    MySqlStatement insert(connection);
     if (!insert.prepare(rows.insertStatement(settings.table)))
-        return errorMessage(insert.lastError());
+        return insert.errorText();
     for (int row = 0; row < rows.rowCount(); ++row) {
-        const QVariantList values = rows.values(row);
-        for (qsizetype i = 0; i < values.size(); ++i)
-            insert.bindValue(int(i), values[i]);
-        if (!insert.exec())
-            return errorMessage(insert.lastError());
+        if (!insert.execute(rows.values(row)))
+            return insert.errorText();
     }
     return {};
 }

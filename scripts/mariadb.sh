@@ -1,10 +1,12 @@
 # Sourced by test.sh and with-mariadb.sh: a throwaway MariaDB on 127.0.0.1.
 #
-#   mariadb_start DIR   creates a private data folder under DIR, starts the
-#                       server on a free port, creates the test database and
-#                       user, and exports ORVANEL_TEST_MYSQL_HOST, _PORT, _USER,
-#                       _PASSWORD and _DATABASE. Exits the script when the
-#                       server does not come up.
+#   mariadb_start DIR [OPTION...]
+#                       creates a private data folder under DIR, starts the
+#                       server on a free port (with the further mariadbd
+#                       options given), creates the test database and user,
+#                       and exports ORVANEL_TEST_MYSQL_HOST, _PORT, _USER,
+#                       _PASSWORD and _DATABASE; $mariadb_pid is the server's
+#                       PID. Exits the script when the server does not come up.
 #   mariadb_stop        stops that server by its PID (safe to call twice).
 #
 # The user may create and drop tables in the test database and may create and
@@ -21,6 +23,7 @@ mariadb_fail() {
 
 mariadb_start() {
     mariadb_dir="$1/mariadb"
+    shift
     mkdir -p "$mariadb_dir/data" "$mariadb_dir/tmp"
     as_user=""
     [ "$(id -u)" -eq 0 ] && as_user="--user=root"
@@ -38,7 +41,7 @@ mariadb_start() {
         --socket="$socket" --port="$port" --bind-address=127.0.0.1 \
         --pid-file="$mariadb_dir/mysqld.pid" --log-error="$mariadb_dir/error.log" $as_user \
         --skip-name-resolve --character-set-server=utf8mb4 \
-        --collation-server=utf8mb4_unicode_ci >/dev/null 2>&1 &
+        --collation-server=utf8mb4_unicode_ci "$@" >/dev/null 2>&1 &
     mariadb_pid=$!
     i=0
     until mariadb-admin --no-defaults --socket="$socket" -uroot ping >/dev/null 2>&1; do

@@ -1,10 +1,7 @@
 #include "MySqlCheck.h"
 
 #include "MySqlIdentifier.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include "MySqlStatement.h"
 
 namespace {
 
@@ -29,35 +26,35 @@ QString missingSetting(const MySqlSettings &settings)
 } // namespace
 
 QString checkMySql(const MySqlSettings &settings, bool getColumns, QStringList &columns,
-                   int timeoutSeconds)
+                   const MySqlTimeouts &timeouts)
 {
     if (QString prompt = missingSetting(settings); !prompt.isEmpty())
         return prompt;
 
-    MySqlConnection connection(settings, timeoutSeconds);
+    MySqlConnection connection(settings, timeouts);
     if (!connection.isOpen())
         return connection.errorText();
 
-    QSqlQuery query = connection.query();
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quotedIdentifier(settings.table)))
-        return errorMessage(query.lastError());
+    MySqlStatement count(connection);
+    if (!count.prepare(QStringLiteral("SELECT COUNT(*) FROM ") +
+                       quotedIdentifier(settings.table)) ||
+        !count.execute())
+        return count.errorText();
     if (!getColumns)
         return {};
 
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT column_name, column_type FROM "
-                                      "information_schema.columns WHERE table_schema = ? AND "
-                                      "table_name = ? AND column_key <> 'PRI' "
-                                      "ORDER BY ordinal_position")))
-        return QStringLiteral("Error getting column names: ") + errorMessage(query.lastError());
-    query.addBindValue(settings.database);
-    query.addBindValue(settings.table);
-    if (!query.exec())
-        return QStringLiteral("Error getting column names: ") + errorMessage(query.lastError());
-    QStringList read;
-    while (query.next())
-        read.append(query.value(0).toString() + QStringLiteral(" (") + query.value(1).toString() +
-                    u')');
-    columns = std::move(read);
+    MySqlStatement read(connection);
+    if (!read.prepare(QStringLiteral("SELECT column_name, column_type FROM "
+                                     "information_schema.columns WHERE table_schema = ? AND "
+                                     "table_name = ? AND column_key <> 'PRI' "
+                                     "ORDER BY ordinal_position")) ||
+        !read.execute({settings.database, settings.table}))
+        return QStringLiteral("Error getting column names: ") + read.errorText();
+    QStringList names;
+    while (read.next())
+        names.append(read.text(0) + QStringLiteral(" (") + read.text(1) + u')');
+    if (!read.errorText().isEmpty())
+        return QStringLiteral("Error getting column names: ") + read.errorText();
+    columns = std::move(names);
     return {};
 }

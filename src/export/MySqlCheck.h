@@ -11,4 +11,4 @@
 // "name (type)". Returns the empty text for success, else the text to show.
 // `columns` is replaced only by a successful column read.
 QString checkMySql(const MySqlSettings &settings, bool getColumns, QStringList &columns,
-                   int timeoutSeconds = MySqlConnection::connectTimeout);
+                   const MySqlTimeouts &timeouts = {});

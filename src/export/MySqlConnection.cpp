@@ -2,7 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
+#include <QVariant>
 #include <atomic>
 #include <mysql.h>
 
@@ -14,9 +14,17 @@ QString uniqueName()
     return QStringLiteral("orvanel-mysql-%1").arg(++next);
 }
 
+MYSQL *nativeHandle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    return qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL *>().name()) == 0
+               ? *static_cast<MYSQL *const *>(handle.constData())
+               : nullptr;
+}
+
 } // namespace
 
-MySqlConnection::MySqlConnection(const MySqlSettings &settings, int timeoutSeconds)
+MySqlConnection::MySqlConnection(const MySqlSettings &settings, const MySqlTimeouts &timeouts)
     : m_name(uniqueName())
 {
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
@@ -35,22 +43,31 @@ MySqlConnection::MySqlConnection(const MySqlSettings &settings, int timeoutSecon
     m_database.setUserName(settings.user);
     m_database.setPassword(settings.password);
     m_database.setDatabaseName(settings.database);
-    m_database.setConnectOptions(
-        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeoutSeconds));
+    m_database.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;"
+                                                "MYSQL_OPT_READ_TIMEOUT=%2;"
+                                                "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                                     .arg(timeouts.connect)
+                                     .arg(timeouts.readWrite));
     if (!m_database.open()) {
         m_error = errorMessage(m_database.lastError());
         return;
     }
+    m_mysql = nativeHandle(m_database);
+    if (!m_mysql) {
+        m_error = QStringLiteral("The MySQL client could not be set up.");
+        m_database.close();
+        return;
+    }
     // Qt's driver lets one text carry several statements, so that a user's
     // select could bring others along; every step runs one at a time.
-    const QVariant handle = m_database.driver()->handle();
-    MYSQL *mysql = qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL *>().name()) == 0
-                       ? *static_cast<MYSQL *const *>(handle.constData())
-                       : nullptr;
-    if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
-        m_error = mysql ? QString::fromUtf8(mysql_error(mysql))
-                        : QStringLiteral("The MySQL client could not be set up.");
+    // A table that another session holds would keep a step waiting for the
+    // server's default of a day.
+    if (mysql_set_server_option(m_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0 ||
+        !run(QStringLiteral("SET SESSION lock_wait_timeout = %1, innodb_lock_wait_timeout = %1")
+                 .arg(timeouts.lockWait))) {
+        failed();
         m_database.close();
+        m_mysql = nullptr;
     }
 }
 
@@ -61,9 +78,30 @@ MySqlConnection::~MySqlConnection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlQuery MySqlConnection::query() const
+bool MySqlConnection::failed()
 {
-    return QSqlQuery(m_database);
+    m_error = QString::fromUtf8(mysql_error(m_mysql));
+    return false;
+}
+
+bool MySqlConnection::run(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0)
+        return failed();
+    // A statement of the program's own returns no rows; nothing may stay unread.
+    mysql_free_result(mysql_store_result(m_mysql));
+    return true;
+}
+
+bool MySqlConnection::commit()
+{
+    return mysql_commit(m_mysql) == 0 || failed();
+}
+
+bool MySqlConnection::answers()
+{
+    return mysql_ping(m_mysql) == 0;
 }
 
 QString errorMessage(const QSqlError &error)

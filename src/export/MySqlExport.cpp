@@ -5,32 +5,17 @@
 #include "ListRole.h"
 #include "MatchEntry.h"
 #include "MySqlIdentifier.h"
+#include "MySqlStatement.h"
 #include "Numbers.h"
 
 #include <QAbstractItemModel>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
-// A text for binding: the driver binds a null QString as NULL.
+// A text for binding: a null QString would go as NULL.
 QVariant sqlText(const QString &text)
 {
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-// Whether the server undid the whole transaction with this failure, not
-// only the failing statement.
-bool undidTransaction(const QSqlError &error, const MySqlConnection &connection)
-{
-    const QString code = error.nativeErrorCode();
-    if (code == u"1213") // deadlock
-        return true;
-    if (code != u"1205") // lock wait time-out: undoes all only when the server is set so
-        return false;
-    QSqlQuery setting = connection.query();
-    return setting.exec(QStringLiteral("SELECT @@innodb_rollback_on_timeout")) && setting.next() &&
-           setting.value(0).toInt() == 1;
 }
 
 // "YYYY-MM-DD HH:MM:00" of a moment given as Date::totalSeconds.
@@ -41,10 +26,98 @@ QString sqlMinute(double totalSeconds)
            zeroPadded(moment.minute(), 2) + QStringLiteral(":00");
 }
 
-QString noRowKept(const QString &message)
+// Whether the table's storage engine has transactions: what stays after a
+// failure depends on it.
+enum class Transactions
 {
-    return exportError(2, message + (message.endsWith(u'.') ? QString() : QStringLiteral(".")) +
-                              QStringLiteral(" No row was kept."));
+    Yes,
+    No,
+    Unknown, // no answer, or a view
+};
+
+Transactions tableTransactions(MySqlConnection &connection, const MySqlSettings &settings)
+{
+    MySqlStatement engine(connection);
+    if (!engine.prepare(QStringLiteral(
+            "SELECT e.transactions FROM information_schema.tables t JOIN "
+            "information_schema.engines e ON e.engine = t.engine WHERE t.table_schema = ? AND "
+            "t.table_name = ?")) ||
+        !engine.execute({settings.database, settings.table}) || !engine.next())
+        return Transactions::Unknown;
+    return engine.text(0) == u"YES" ? Transactions::Yes : Transactions::No;
+}
+
+// Whether the server undid the whole transaction with the failure of
+// `insert`, not only the failing statement: a deadlock, or a lock wait when
+// the server is set to undo the transaction on it.
+bool undidTransaction(const MySqlStatement &insert, MySqlConnection &connection)
+{
+    if (insert.errorCode() == 1213)
+        return true;
+    if (insert.errorCode() != 1205)
+        return false;
+    MySqlStatement setting(connection);
+    return setting.prepare(QStringLiteral("SELECT @@innodb_rollback_on_timeout")) &&
+           setting.execute() && setting.next() && setting.text(0) == u"1";
+}
+
+// What the table keeps of a failed export.
+enum class Kept
+{
+    Rows,           // the rows inserted before the failure (none when there were none)
+    None,           // no row: the server undid the transaction
+    RowsAndUnknown, // the rows inserted, and maybe the one on its way when the connection was lost
+    Unknown,        // not known
+    UnknownCommit,  // not known: the connection was lost during the commit
+};
+
+// The list's first n rows with a verb: "Row 1 stays", "Rows 1 to 3 stay".
+QString firstRows(int n, const QString &one, const QString &more)
+{
+    return n == 1 ? QStringLiteral("Row 1 ") + one : QStringLiteral("Rows 1 to %1 ").arg(n) + more;
+}
+
+// The message of a failed export: the server's message, the list row at
+// which the export stopped (none when every row was inserted) and what the
+// table keeps of the `inserted` rows before it.
+QString exportFailure(const QString &message, int failedRow, int inserted, Kept kept)
+{
+    QString text = message;
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    if (failedRow > 0)
+        text += QStringLiteral(" The export stopped at row %1 of the list.").arg(failedRow);
+    text += u' ';
+    const QString check = QStringLiteral(" Please check the table before exporting again.");
+    if (inserted == 0 && (kept == Kept::Rows || kept == Kept::UnknownCommit))
+        kept = Kept::None;
+    switch (kept) {
+    case Kept::Rows:
+        text += firstRows(inserted, QStringLiteral("stays"), QStringLiteral("stay")) +
+                QStringLiteral(" in the table.");
+        break;
+    case Kept::None:
+        text += QStringLiteral("No row was kept.");
+        break;
+    case Kept::RowsAndUnknown:
+        if (inserted > 0)
+            text += firstRows(inserted, QStringLiteral("stays"), QStringLiteral("stay")) +
+                    QStringLiteral(" in the table; whether row %1 was stored is not known.")
+                        .arg(inserted + 1) +
+                    check;
+        else
+            text += QStringLiteral("Whether row 1 was stored is not known.") + check;
+        break;
+    case Kept::Unknown:
+        text += QStringLiteral("What stays in the table is not known.") + check;
+        break;
+    case Kept::UnknownCommit:
+        text += QStringLiteral("The connection was lost during the commit: whether ") +
+                firstRows(inserted, QStringLiteral("is"), QStringLiteral("are")).toLower() +
+                QStringLiteral(" in the table is not known.") + check;
+        break;
+    }
+    return exportError(2, text);
 }
 
 } // namespace
@@ -173,42 +246,66 @@ QString MySqlRows::insertStatement(const QString &table) const
 }
 
 QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
-                      const QAbstractItemModel &list)
+                      const QAbstractItemModel &list, const MySqlTimeouts &timeouts)
 {
-    MySqlConnection connection(settings);
+    MySqlConnection connection(settings, timeouts);
     if (!connection.isOpen())
         return exportError(1, connection.errorText());
     const MySqlRows rows(mapping, list);
     if (rows.columns().isEmpty() || rows.rowCount() == 0)
         return QStringLiteral("Export to MySQL unsuccessful!. Please check field mappings.");
+    const Transactions transactions = tableTransactions(connection, settings);
 
-    // One transaction for speed; a table that cannot take one keeps each row
-    // as it comes, which is what the committed rows come to as well.
-    QSqlDatabase &database = connection.database();
-    database.transaction();
-    QSqlQuery insert = connection.query();
+    // One transaction for speed, committed after the last row or right after
+    // the first failing insert, so that the rows before a failure stay. The
+    // insert is prepared once; each row then costs one round trip.
+    MySqlStatement insert(connection);
+    int inserted = 0;
+    bool sentRow = false; // the failure came while a row was on its way
     QString failure;
-    bool undone = false;
-    if (!insert.prepare(rows.insertStatement(settings.table))) {
-        failure = errorMessage(insert.lastError());
+    if (!connection.run(QStringLiteral("START TRANSACTION"))) {
+        failure = connection.errorText();
+    } else if (!insert.prepare(rows.insertStatement(settings.table))) {
+        failure = insert.errorText();
     } else {
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            const QVariantList values = rows.values(row);
-            for (qsizetype i = 0; i < values.size(); ++i)
-                insert.bindValue(int(i), values[i]);
-            if (!insert.exec()) {
-                failure = errorMessage(insert.lastError());
-                undone = undidTransaction(insert.lastError(), connection);
+        for (; inserted < rows.rowCount(); ++inserted) {
+            if (!insert.execute(rows.values(inserted))) {
+                failure = insert.errorText();
+                sentRow = true;
                 break;
             }
         }
     }
-    // The rows before a failing one stay.
-    if (!database.commit())
-        return noRowKept(failure.isEmpty() ? errorMessage(database.lastError()) : failure);
-    if (undone)
-        return noRowKept(failure);
-    if (!failure.isEmpty())
-        return exportError(2, failure);
-    return QStringLiteral("Export to MySQL successful!");
+    if (failure.isEmpty() && connection.commit())
+        return QStringLiteral("Export to MySQL successful!");
+
+    const int failedRow = failure.isEmpty() ? 0 : inserted + 1;
+    const auto failed = [&](const QString &message, Kept kept) {
+        return exportFailure(message, failedRow, inserted, kept);
+    };
+    // What the table keeps once the server has undone the transaction.
+    const Kept undone = transactions == Transactions::Yes  ? Kept::None
+                        : transactions == Transactions::No ? Kept::Rows
+                                                           : Kept::Unknown;
+    // A failed commit: refused by a server that still answers, it leaves the
+    // transaction undone; lost on its way, what it did is not known.
+    const auto commitFailed = [&](const QString &message) {
+        return failed(message, connection.answers() || transactions == Transactions::No
+                                   ? undone
+                                   : Kept::UnknownCommit);
+    };
+    if (failure.isEmpty())
+        return commitFailed(connection.errorText());
+    if (!connection.answers()) {
+        // Lost before the commit, which never came: the server undoes the transaction.
+        if (transactions == Transactions::No)
+            return failed(failure, sentRow ? Kept::RowsAndUnknown : Kept::Rows);
+        return failed(failure, inserted == 0 && !sentRow ? Kept::None : undone);
+    }
+    if (undidTransaction(insert, connection))
+        return failed(failure, undone);
+    // The rows before the failing one stay.
+    if (connection.commit())
+        return failed(failure, Kept::Rows);
+    return commitFailed(failure);
 }

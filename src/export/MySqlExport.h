@@ -68,6 +68,8 @@ private:
 
 // Inserts the rows into settings.table on a connection of its own, inside one
 // transaction committed after the last row or right after the first failing
-// insert, so that the rows before a failure stay. Returns the message to show.
+// insert, so that the rows before a failure stay. Returns the message to
+// show; after a failure it names the list row that failed and what stays in
+// the table, as far as that is known.
 QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
-                      const QAbstractItemModel &list);
+                      const QAbstractItemModel &list, const MySqlTimeouts &timeouts = {});

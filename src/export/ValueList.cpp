@@ -1,26 +1,12 @@
 #include "ValueList.h"
 
 #include "MatchEntry.h"
-#include "MySqlConnection.h"
+#include "MySqlStatement.h"
 #include "SqlSelect.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
 const QString idSeparator = QStringLiteral(" - ");
-
-// A field as text. A NULL, and a field that the select does not return, are
-// the empty text (a null number would read as "0").
-QString fieldText(const QSqlQuery &query, int field)
-{
-    if (field < 0)
-        return {};
-    const QVariant value = query.value(field);
-    return value.isNull() ? QString() : value.toString();
-}
 
 // The description and the static value or select of an extra field: a field
 // without a description is not in use and offers nothing.
@@ -38,10 +24,10 @@ QString takeEntry(ValueListFill &fill, const QString &entryText)
 } // namespace
 
 ValueListFill fillValueList(int list, const QString &entryText, const MySqlSettings &settings,
-                            const PlaceholderIds &ids)
+                            const PlaceholderIds &ids, const MySqlTimeouts &timeouts)
 {
     ValueListFill fill;
-    MySqlConnection connection(settings);
+    MySqlConnection connection(settings, timeouts);
     if (!connection.isOpen()) {
         fill.message = exportError(list, connection.errorText());
         return fill;
@@ -54,29 +40,23 @@ ValueListFill fillValueList(int list, const QString &entryText, const MySqlSetti
         return fill;
     }
 
-    // Only the ids of the lists above are bound; nothing is spliced into the text.
+    // Only the ids of the lists above are bound; nothing is spliced into the
+    // text, and the text goes to the server as the user wrote it.
     const BoundSelect select = list == 1 ? BoundSelect{data + QStringLiteral(" limit 500"), {}}
                                          : bindPlaceholders(data, ids);
-    QSqlQuery query = connection.query();
-    query.setForwardOnly(true);
-    // Decimals as the server writes them, not rounded through a double.
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ran = query.prepare(select.sql);
-    if (ran) {
-        for (const QString &value : select.values)
-            query.addBindValue(value);
-        ran = query.exec();
-    }
-    if (!ran) {
-        fill.message =
-            QStringLiteral("Error getting data %1: ").arg(list) + errorMessage(query.lastError());
+    MySqlStatement query(connection);
+    if (!query.prepare(select.sql) ||
+        !query.execute(QVariantList(select.values.begin(), select.values.end()))) {
+        fill.message = QStringLiteral("Error getting data %1: ").arg(list) + query.errorText();
         return fill;
     }
-    const QSqlRecord fields = query.record();
-    const int id = fields.indexOf(QStringLiteral("id"));
-    const int text = fields.indexOf(QStringLiteral("text"));
+    // A NULL, and a field that the select does not return, are the empty text.
+    const int id = query.fieldIndex(QStringLiteral("id"));
+    const int text = query.fieldIndex(QStringLiteral("text"));
     while (query.next())
-        fill.rows.append(valueRowText(list, fieldText(query, id), fieldText(query, text)));
+        fill.rows.append(valueRowText(list, query.text(id), query.text(text)));
+    if (!query.errorText().isEmpty())
+        fill.message = QStringLiteral("Error getting data %1: ").arg(list) + query.errorText();
     return fill;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MySqlSettings.h"
+#include "MySqlConnection.h"
 #include "SelectPlaceholders.h"
 
 #include <QString>
@@ -31,7 +31,7 @@ struct ValueListFill
 // appended, those of lists 2 and 3 with their placeholders bound to `ids`),
 // and closes the connection before it returns.
 ValueListFill fillValueList(int list, const QString &entry, const MySqlSettings &settings,
-                            const PlaceholderIds &ids);
+                            const PlaceholderIds &ids, const MySqlTimeouts &timeouts = {});
 
 // The text of one result row of list `list`: in list 1 always the id, " - "
 // and the text; in lists 2 and 3 the id alone when the text is empty.

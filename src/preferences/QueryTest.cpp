@@ -1,17 +1,15 @@
 #include "QueryTest.h"
 
-#include "MySqlConnection.h"
+#include "MySqlStatement.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
-QString tryQuery(const MySqlSettings &settings, const QString &sql)
+QString tryQuery(const MySqlSettings &settings, const QString &sql, const MySqlTimeouts &timeouts)
 {
-    const MySqlConnection connection(settings);
+    MySqlConnection connection(settings, timeouts);
     if (!connection.isOpen())
         return exportError(1, connection.errorText());
-    QSqlQuery query = connection.query();
-    if (!query.exec(sql + QStringLiteral(" limit 1")))
-        return QStringLiteral("Query error (1): ") + errorMessage(query.lastError());
+    // As the value lists run it: the text exactly as written, nothing bound.
+    MySqlStatement query(connection);
+    if (!query.prepare(sql + QStringLiteral(" limit 1")) || !query.execute())
+        return QStringLiteral("Query error (1): ") + query.errorText();
     return QStringLiteral("Your SQL-query worked!");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MySqlSettings.h"
+#include "MySqlConnection.h"
 
 #include <QString>
 
@@ -8,4 +8,5 @@
 // appended, run as one statement on a connection of its own from `settings`
 // (the table setting is not used). Returns the message to show: whether the
 // connection failed, the server refused the statement or it worked.
-QString tryQuery(const MySqlSettings &settings, const QString &sql);
+QString tryQuery(const MySqlSettings &settings, const QString &sql,
+                 const MySqlTimeouts &timeouts = {});

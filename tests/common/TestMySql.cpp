@@ -1,14 +1,27 @@
 #include "TestMySql.h"
 
+#include "EventColumn.h"
+#include "ListRole.h"
+#include "MatchEntry.h"
 #include "MySqlIdentifier.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTcpServer>
+#include <QThread>
 #include <QtDebug>
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace TestMySql {
 
@@ -41,23 +54,43 @@ QString closedPort()
     return QString::number(probe.serverPort());
 }
 
+std::unique_ptr<QStandardItemModel> summaryList(const QStringList &summaries)
+{
+    auto list = std::make_unique<QStandardItemModel>(int(summaries.size()), 1);
+    list->setHeaderData(0, Qt::Horizontal, Summary, EventColumnRole);
+    for (int row = 0; row < summaries.size(); ++row)
+        list->setData(list->index(row, 0), summaries[row]);
+    return list;
+}
+
+QStringList summaryInto(const QString &column)
+{
+    QStringList mapping;
+    applyMatchStartValues(mapping);
+    mapping[Summary] = MatchEntry::chooser(1, column + QStringLiteral(" (text)")).text();
+    return mapping;
+}
+
 } // namespace TestMySql
 
 TestDatabase::TestDatabase(const QString &suffix)
+    : TestDatabase(TestMySql::server().value(), suffix)
+{}
+
+TestDatabase::TestDatabase(const MySqlSettings &server, const QString &suffix) : m_server(server)
 {
     static int count = 0;
-    const MySqlSettings settings = TestMySql::server().value();
     m_name = QStringLiteral("%1_%2_%3%4")
-                 .arg(settings.database)
+                 .arg(m_server.database)
                  .arg(QCoreApplication::applicationPid())
                  .arg(++count)
                  .arg(suffix);
     m_connection = QStringLiteral("test-admin-") + m_name;
     m_admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
-    m_admin.setHostName(settings.server);
-    m_admin.setPort(int(settings.portNumber()));
-    m_admin.setUserName(settings.user);
-    m_admin.setPassword(settings.password);
+    m_admin.setHostName(m_server.server);
+    m_admin.setPort(int(m_server.portNumber()));
+    m_admin.setUserName(m_server.user);
+    m_admin.setPassword(m_server.password);
     if (!m_admin.open())
         qWarning() << "test admin connection:" << m_admin.lastError().text();
     exec(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(m_name));
@@ -74,7 +107,7 @@ TestDatabase::~TestDatabase()
 
 MySqlSettings TestDatabase::settings(const QString &table) const
 {
-    MySqlSettings settings = TestMySql::server().value();
+    MySqlSettings settings = m_server;
     settings.database = m_name;
     settings.table = table;
     return settings;
@@ -129,4 +162,198 @@ QList<QStringList> TestDatabase::texts(const QString &table, const QStringList &
         texts.append(values);
     }
     return texts;
+}
+
+namespace {
+
+// The PID that a server of mariadb.sh wrote into its data folder; 0 when none.
+qint64 serverPid(const QTemporaryDir &dir)
+{
+    QFile file(dir.filePath(QStringLiteral("mariadb/mysqld.pid")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+} // namespace
+
+OwnMySqlServer::OwnMySqlServer(const QStringList &options)
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    QProcess start;
+    start.start(QStringLiteral("sh"),
+                QStringList{QStringLiteral("-c"),
+                            QStringLiteral(". \"$0\"; mariadb_start \"$@\" >&2; echo "
+                                           "\"$ORVANEL_TEST_MYSQL_PORT "
+                                           "$ORVANEL_TEST_MYSQL_PASSWORD\""),
+                            QStringLiteral(ORVANEL_SCRIPTS_DIR "/mariadb.sh"), m_dir.path(),
+                            QStringLiteral("--general-log"),
+                            QStringLiteral("--general-log-file=") +
+                                m_dir.filePath(QStringLiteral("general.log")),
+                            QStringLiteral("--log-output=FILE")} +
+                    options);
+    if (!start.waitForFinished(180000) || start.exitCode() != 0) {
+        m_error = QString::fromLocal8Bit(start.readAllStandardError());
+        return;
+    }
+    const QStringList read = QString::fromLatin1(start.readAllStandardOutput()).split(u' ');
+    m_pid = serverPid(m_dir);
+    if (read.size() != 2 || m_pid <= 0) {
+        m_error = QStringLiteral("mariadb.sh said: ") + read.join(u' ');
+        return;
+    }
+    m_settings = MySqlSettings{QStringLiteral("127.0.0.1"),    read[0],
+                               QStringLiteral("orvanel"),      read[1].trimmed(),
+                               QStringLiteral("orvanel_test"), QString()};
+}
+
+OwnMySqlServer::~OwnMySqlServer()
+{
+    const qint64 pid = serverPid(m_dir);
+    if (pid <= 0)
+        return;
+    ::kill(pid_t(pid), SIGCONT);
+    ::kill(pid_t(pid), SIGTERM);
+    // It removes its PID file once it has stopped; the folder goes after it.
+    const QDeadlineTimer deadline(60000);
+    while (serverPid(m_dir) > 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+}
+
+QByteArray OwnMySqlServer::generalLog() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("general.log")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void OwnMySqlServer::freeze()
+{
+    ::kill(pid_t(m_pid), SIGSTOP);
+}
+
+void OwnMySqlServer::thaw()
+{
+    ::kill(pid_t(m_pid), SIGCONT);
+}
+
+namespace {
+
+bool sendAll(int socket, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+// Whether a whole packet from the client, as MySQL frames it (three bytes of
+// length, one of sequence, the payload), is the command COMMIT.
+bool isCommit(const QByteArray &packet)
+{
+    const QByteArray payload = packet.mid(4);
+    return packet[3] == 0 && payload.startsWith('\x03') &&
+           payload.mid(1).compare("COMMIT", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CommitAnswerDropper::CommitAnswerDropper(const MySqlSettings &server)
+    : m_server(server), m_settings(server)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::pipe(m_stop) != 0 || ::bind(m_listener, (sockaddr *)&address, size) != 0 ||
+        ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, (sockaddr *)&address, &size)) {
+        qWarning() << "the proxy cannot listen";
+        return;
+    }
+    m_settings.port = QString::number(ntohs(address.sin_port));
+    m_thread = std::thread([this] { serve(); });
+}
+
+CommitAnswerDropper::~CommitAnswerDropper()
+{
+    if (m_thread.joinable()) {
+        [[maybe_unused]] const ssize_t written = ::write(m_stop[1], "x", 1);
+        m_thread.join();
+    }
+    for (int fd : {m_listener, m_stop[0], m_stop[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void CommitAnswerDropper::serve()
+{
+    for (;;) {
+        pollfd fds[] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 || fds[1].revents)
+            return;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client >= 0) {
+            pass(client);
+            ::close(client);
+        }
+    }
+}
+
+void CommitAnswerDropper::pass(int client)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(m_server.portNumber()));
+    ::inet_pton(AF_INET, qPrintable(m_server.server), &address.sin_addr);
+    if (::connect(server, (sockaddr *)&address, sizeof address) != 0) {
+        ::close(server);
+        return;
+    }
+    QByteArray fromClient;
+    bool committing = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd fds[] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0 || fds[2].revents)
+            break;
+        if (fds[0].revents) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            fromClient.append(buffer, got);
+            // Whole packets only, so that a command is seen whole.
+            while (fromClient.size() >= 4) {
+                const auto byte = [&](int i) {
+                    return qsizetype(quint8(fromClient[i]));
+                };
+                const qsizetype size = 4 + (byte(0) | byte(1) << 8 | byte(2) << 16);
+                if (fromClient.size() < size)
+                    break;
+                const QByteArray packet = fromClient.left(size);
+                fromClient.remove(0, size);
+                committing = committing || isCommit(packet);
+                if (!sendAll(server, packet.constData(), packet.size()))
+                    break;
+            }
+        }
+        if (fds[1].revents) {
+            const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            if (committing) {
+                m_dropped = true;
+                break;
+            }
+            if (!sendAll(client, buffer, got))
+                break;
+        }
+    }
+    ::close(server);
 }

@@ -4,10 +4,15 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantList>
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <thread>
 
 // The throwaway MariaDB that scripts/test.sh starts, as its environment
 // variables ORVANEL_TEST_MYSQL_HOST, _PORT, _USER, _PASSWORD and _DATABASE
@@ -26,6 +31,14 @@ QStringList stepConnections();
 // A port on loopback where nothing listens.
 QString closedPort();
 
+// A list as the main window's model gives it to the export: one "Summary"
+// column holding `summaries`, one a row.
+std::unique_ptr<QStandardItemModel> summaryList(const QStringList &summaries);
+
+// Mapping entries as a new settings file has them, with the summary mapped
+// into table column `column`.
+QStringList summaryInto(const QString &column);
+
 } // namespace TestMySql
 
 #define SKIP_WITHOUT_MYSQL()                                                                       \
@@ -41,6 +54,8 @@ class TestDatabase
 public:
     // `suffix` is added to the generated name (back-ticks and quotes allowed).
     explicit TestDatabase(const QString &suffix = {});
+    // The same on another server (an OwnMySqlServer) with the test user.
+    TestDatabase(const MySqlSettings &server, const QString &suffix);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -61,7 +76,69 @@ public:
                              const QString &orderBy);
 
 private:
+    MySqlSettings m_server;
     QString m_name;
     QString m_connection;
     QSqlDatabase m_admin;
+};
+
+// A MariaDB of a test's own, for what the shared one must not undergo: being
+// frozen, or options of its own. Started through scripts/mariadb.sh with the
+// further mariadbd `options` and a general log of every statement it
+// receives; stopped by its PID on destruction. Needs what the shared server
+// needs (SKIP_WITHOUT_MYSQL).
+class OwnMySqlServer
+{
+public:
+    explicit OwnMySqlServer(const QStringList &options = {});
+    ~OwnMySqlServer();
+    OwnMySqlServer(const OwnMySqlServer &) = delete;
+    OwnMySqlServer &operator=(const OwnMySqlServer &) = delete;
+
+    // Empty when it runs, else why it did not start.
+    const QString &startError() const { return m_error; }
+    // As TestMySql::server() gives the shared one's.
+    const MySqlSettings &settings() const { return m_settings; }
+    // Every statement the server has received so far, as it received it.
+    QByteArray generalLog() const;
+
+    // SIGSTOP and SIGCONT: a server that keeps its connections and answers nothing.
+    void freeze();
+    void thaw();
+
+private:
+    QTemporaryDir m_dir;
+    MySqlSettings m_settings;
+    qint64 m_pid = 0;
+    QString m_error;
+};
+
+// A proxy on loopback between a client and a MySQL server that passes
+// everything on both ways, except the server's answer to COMMIT: once the
+// client has sent COMMIT, the proxy passes it to the server and, when the
+// answer comes, closes the client's connection without passing it on. It
+// serves one connection after the other, in a thread of its own.
+class CommitAnswerDropper
+{
+public:
+    explicit CommitAnswerDropper(const MySqlSettings &server);
+    ~CommitAnswerDropper();
+    CommitAnswerDropper(const CommitAnswerDropper &) = delete;
+    CommitAnswerDropper &operator=(const CommitAnswerDropper &) = delete;
+
+    // The server's settings with the proxy's port.
+    const MySqlSettings &settings() const { return m_settings; }
+    // Whether an answer to COMMIT was dropped.
+    bool dropped() const { return m_dropped; }
+
+private:
+    void serve();
+    void pass(int client);
+
+    MySqlSettings m_server;
+    MySqlSettings m_settings;
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    std::atomic<bool> m_dropped{false};
+    std::thread m_thread;
 };

@@ -1,10 +1,13 @@
 #include "MySqlCheck.h"
 #include "MySqlConnection.h"
 #include "MySqlIdentifier.h"
+#include "MySqlStatement.h"
 #include "TestMySql.h"
 
 #include <QTcpServer>
 #include <QTest>
+
+Q_DECLARE_METATYPE(MySqlTimeouts)
 
 namespace {
 
@@ -26,7 +29,11 @@ private Q_SLOTS:
     void prompts();
     void portOutsideRangeIsNeverTried_data();
     void portOutsideRangeIsNeverTried();
-    void connectTimeout();
+    void portsInRangeAreTried_data();
+    void portsInRangeAreTried();
+    void timeouts();
+    void sessionLockWaits_data();
+    void sessionLockWaits();
 
     void connectionFailures_data();
     void connectionFailures();
@@ -123,6 +130,8 @@ void TestMySqlCheck::portOutsideRangeIsNeverTried_data()
                         << "-1";
     QTest::newRow("70000") << "70000"
                            << "70000";
+    QTest::newRow("65536, one past the last") << "65536"
+                                              << "65536";
 }
 
 void TestMySqlCheck::portOutsideRangeIsNeverTried()
@@ -139,14 +148,61 @@ void TestMySqlCheck::portOutsideRangeIsNeverTried()
                                          .arg(readsAs));
 }
 
-void TestMySqlCheck::connectTimeout()
+void TestMySqlCheck::portsInRangeAreTried_data()
 {
+    QTest::addColumn<QString>("port");
+    QTest::newRow("the last port") << "65535";
+    QTest::newRow("the first port") << "1";
+}
+
+void TestMySqlCheck::portsInRangeAreTried()
+{
+    QFETCH(QString, port);
+    const MySqlSettings settings{"127.0.0.1", port, "user", "secret", "db", "t"};
+    // Nothing listens there: the client's own message, not a prompt.
+    const QString refused = QStringLiteral("Can't connect to server on '127.0.0.1'");
+    MySqlConnection connection(settings);
+    QVERIFY2(connection.errorText().startsWith(refused), qPrintable(connection.errorText()));
+    QStringList columns;
+    const QString result = checkMySql(settings, true, columns);
+    QVERIFY2(result.startsWith(refused), qPrintable(result));
+}
+
+void TestMySqlCheck::timeouts()
+{
+    // The program's bounds; the tests shorten them.
+    const MySqlTimeouts program;
+    QCOMPARE(program.connect, 10);
+    QCOMPARE(program.lockWait, 10);
+    QCOMPARE(program.readWrite, 30);
     MySqlConnection connection({"192.0.2.1", "0", "user", "secret", "db", "t"});
-    QCOMPARE(MySqlConnection::connectTimeout, 10);
     MySqlConnection configured({"127.0.0.1", TestMySql::closedPort(), "user", "secret", "db", "t"});
     QCOMPARE(configured.database().connectOptions(),
-             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=30;"
+                            "MYSQL_OPT_WRITE_TIMEOUT=30"));
     QVERIFY(configured.database().connectionName() != connection.database().connectionName());
+}
+
+void TestMySqlCheck::sessionLockWaits_data()
+{
+    QTest::addColumn<MySqlTimeouts>("timeouts");
+    QTest::addColumn<QStringList>("session");
+    QTest::newRow("the program's") << MySqlTimeouts{} << QStringList{"10", "10"};
+    QTest::newRow("shortened") << MySqlTimeouts{.lockWait = 2} << QStringList{"2", "2"};
+}
+
+void TestMySqlCheck::sessionLockWaits()
+{
+    SKIP_WITHOUT_MYSQL();
+    QFETCH(MySqlTimeouts, timeouts);
+    TestDatabase db;
+    MySqlConnection connection(db.settings("t"), timeouts);
+    QVERIFY2(connection.isOpen(), qPrintable(connection.errorText()));
+    MySqlStatement read(connection);
+    QVERIFY(read.prepare("SELECT @@session.lock_wait_timeout, @@session.innodb_lock_wait_timeout"));
+    QVERIFY(read.execute());
+    QVERIFY(read.next());
+    QTEST((QStringList{read.text(0), read.text(1)}), "session");
 }
 
 void TestMySqlCheck::connectionFailures_data()
@@ -195,7 +251,7 @@ void TestMySqlCheck::silentServer()
     const MySqlSettings settings{
         "127.0.0.1", QString::number(silent.serverPort()), "user", "secret", "db", "t"};
     QStringList columns{"kept (int(11))"};
-    const QString result = checkMySql(settings, true, columns, 1);
+    const QString result = checkMySql(settings, true, columns, {.connect = 1});
     QVERIFY2(result.contains(QStringLiteral("Lost connection")), qPrintable(result));
     QCOMPARE(columns, QStringList{"kept (int(11))"});
 }

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void rows_data();
     void rows();
     void sameDateTimeInEveryLocale();
+    void momentsAsText();
     void daylightSavingChanges();
     void stopsAtTheFirstFailingInsert_data();
     void stopsAtTheFirstFailingInsert();
@@ -146,6 +147,8 @@ void TestMySqlExport::guard_data()
         << odd << Mapping{{Description, "2:notes (text)"}} << true;
     QTest::newRow("\"From date\" mapped but hidden, from a stored entry")
         << flags({Summary}) << Mapping{{FromDate, "1:day (text)"}} << true;
+    QTest::newRow("\"Hours\", the last column, mapped but hidden")
+        << flags({Summary}) << Mapping{{Hours, "1:hours (decimal(10,2))"}} << true;
     QTest::newRow("entries past 10 are not columns")
         << flags({Summary}) << Mapping{{MatchHoursUnit, "1:unit (text):h"}} << false;
 }
@@ -276,12 +279,13 @@ void TestMySqlExport::rows_data()
                 {"0005", "Long"}};
     QTest::newRow("a column that does not exist")
         << all << "," << Mapping{{Summary, "1:missing (text)"}} << text
-        << "Export to MySQL error (2): Unknown column 'missing' in 'INSERT INTO'"
+        << "Export to MySQL error (2): Unknown column 'missing' in 'INSERT INTO'. The export "
+           "stopped at row 1 of the list. No row was kept."
         << QStringList{"title"} << Rows{};
     QTest::newRow("a value the column refuses")
         << all << "," << Mapping{{Summary, "1:whole (int(11))"}} << numbers
         << "Export to MySQL error (2): Incorrect integer value: 'Meeting' for column "
-           "`%1`.`t`.`whole` at row 1"
+           "`%1`.`t`.`whole` at row 1. The export stopped at row 1 of the list. No row was kept."
         << QStringList{"whole"} << Rows{};
 }
 
@@ -336,6 +340,29 @@ void TestMySqlExport::sameDateTimeInEveryLocale()
                                                        {"2024-05-18 10:00:00"}}));
 }
 
+// A text column shows the moment as sent: every field with its leading zero,
+// the seconds dropped as the list drops them.
+void TestMySqlExport::momentsAsText()
+{
+    SKIP_WITHOUT_MYSQL();
+    QVERIFY(m_db->createTable("t", withId + "starts TEXT, ends VARCHAR(40)"));
+    const QByteArray ics = "BEGIN:VCALENDAR\n"
+                           "BEGIN:VEVENT\nDTSTART:20240516T090000\nDTEND:20240516T091500\n"
+                           "END:VEVENT\n"
+                           "BEGIN:VEVENT\nDTSTART:20240515T143045\nDTEND:20240515T160059\n"
+                           "END:VEVENT\n"
+                           "BEGIN:VEVENT\nDTSTART:20240101T000509\nEND:VEVENT\n"
+                           "END:VCALENDAR\n";
+    EventListModel list;
+    fill(list, ics, flags({StartAt, EndAt}), ",");
+    const Mapping entries{{StartAt, "1:starts (text)"}, {EndAt, "2:ends (varchar(40))"}};
+    QCOMPARE(exportToMySql(m_db->settings("t"), mapping(entries), list), successful);
+    QCOMPARE(m_db->texts("t", {"starts", "ends"}, "id"),
+             (Rows{{"2024-05-16 09:00:00", "2024-05-16 09:15:00"},
+                   {"2024-05-15 14:30:00", "2024-05-15 16:00:00"},
+                   {"2024-01-01 00:05:00", "\\N"}}));
+}
+
 void TestMySqlExport::daylightSavingChanges()
 {
     SKIP_WITHOUT_MYSQL();
@@ -382,7 +409,8 @@ void TestMySqlExport::stopsAtTheFirstFailingInsert()
     fill(list, ics, flags({Summary}), ",");
     QCOMPARE(
         exportToMySql(m_db->settings("t"), mapping({{Summary, "1:title (varchar(20))"}}), list),
-        QStringLiteral("Export to MySQL error (2): Duplicate entry 'A' for key 'title'"));
+        QStringLiteral("Export to MySQL error (2): Duplicate entry 'A' for key 'title'. The "
+                       "export stopped at row 3 of the list. Rows 1 to 2 stay in the table."));
     // The rows before the failure stay; no later row was tried (its id was
     // never taken).
     QCOMPARE(m_db->texts("t", {"id", "title"}, "id"), (Rows{{"1", "A"}, {"2", "B"}}));
@@ -444,6 +472,7 @@ void TestMySqlExport::hostileNamesAndValues()
         QString::fromUtf8("emoji 😀🗓 and é, 日本"),
         QString::fromUtf8("\x01\x02\x1f\x7f binary-looking \xef\xbf\xbd 0xDEADBEEF"),
         "placeholders ? :name :1 %F1% '%F2%' $1",
+        R"(where text = 'it\'s :x' -- it's /* ' */ ? ':name')",
         "'); DROP TABLE t; --",
         "` back-tick ``",
         "",
@@ -495,10 +524,10 @@ void TestMySqlExport::serverUndoesTheWholeExport()
     QString otherError;
     QSemaphore holdsX;
     QThread *other = QThread::create([settings, &otherError, &holdsX] {
-        const MySqlConnection connection(settings);
+        MySqlConnection connection(settings);
         if (!connection.isOpen())
             otherError = connection.errorText();
-        QSqlQuery query = connection.query();
+        QSqlQuery query(connection.database());
         const auto run = [&](const QString &sql) {
             if (!query.exec(sql))
                 otherError += sql + u' ' + query.lastError().text() + u'\n';
@@ -531,6 +560,8 @@ void TestMySqlExport::serverUndoesTheWholeExport()
     QVERIFY2(result.startsWith(QStringLiteral("Export to MySQL error (2): Deadlock")),
              qPrintable(result));
     QVERIFY2(result.endsWith(QStringLiteral(" No row was kept.")), qPrintable(result));
+    QVERIFY2(result.contains(QStringLiteral(". The export stopped at row 3 of the list. ")),
+             qPrintable(result));
     QCOMPARE(m_db->texts("t", {"title"}, "title"), Rows{});
 }
 

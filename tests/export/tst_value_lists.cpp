@@ -61,6 +61,12 @@ void TestValueLists::placeholders_data()
         "select id, `%F1%` as text from r where b = ?", {"B1"});
     row("comments", "select id, text from r -- %F1%\n# %F2%\nwhere /* %F1% */ b = %F2%", "B1", "B2",
         "select id, text from r -- %F1%\n# %F2%\nwhere /* %F1% */ b = ?", {"B2"});
+    row("two hyphens without a blank are no comment",
+        "select id, text from r where a = 5 --%F1% or b = '%F1%'", "7", none,
+        "select id, text from r where a = 5 --? or b = ?", {"7", "7"});
+    row("a backslash in a back-tick name is a character",
+        R"(select id, `a\` as text from r where b = '%F1%' or `\` = %F1%)", "B1", none,
+        R"(select id, `a\` as text from r where b = ? or `\` = ?)", {"B1", "B1"});
     row("unclosed quote", rooms + "'%F1%", "B1", none, rooms + "'%F1%", {});
     row("hostile id stays a value", rooms + "'%F1%'", "x' or '1'='1", none, rooms + "?",
         {"x' or '1'='1"});

@@ -1,0 +1,325 @@
+#include "MatchEntry.h"
+#include "MySqlExport.h"
+#include "MySqlIdentifier.h"
+#include "MySqlStatement.h"
+#include "QueryTest.h"
+#include "TestMySql.h"
+#include "ValueList.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+using Rows = QList<QStringList>;
+
+namespace {
+
+// A server that stops answering ends a step after readWrite seconds.
+const MySqlTimeouts quick{.lockWait = 1, .readWrite = 2};
+
+const QString table = QStringLiteral("ev`t 'x' :n ?");
+const QString column = QStringLiteral("ti`tle");
+
+QString quoted(const QString &sql)
+{
+    return QString(sql).replace(QStringLiteral("%T"), quotedIdentifier(table));
+}
+
+} // namespace
+
+// What needs a server of the test's own: one frozen during an export, one
+// that undoes a whole transaction on a lock wait, and its general log, which
+// shows every statement as the server received it.
+class TestMySqlOwnServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void frozenServer_data();
+    void frozenServer();
+    void undoneOnLockWait();
+    void selectsAsWritten_data();
+    void selectsAsWritten();
+    void insertPreparedOnce();
+
+private:
+    qint64 rowCount();
+    // The lines that the general log has recorded since the test function
+    // began for `command` ("Prepare", "Execute") of a statement that begins
+    // with `sql`.
+    qsizetype logged(const QString &command, const QString &sql) const;
+    // Waits until no session but the test's own uses the test database.
+    bool sessionsEnded();
+
+    std::unique_ptr<OwnMySqlServer> m_server;
+    std::optional<TestDatabase> m_db;
+    qsizetype m_logFrom = 0;
+};
+
+void TestMySqlOwnServer::initTestCase()
+{
+    SKIP_WITHOUT_MYSQL();
+    m_server = std::make_unique<OwnMySqlServer>(QStringList{"--innodb-rollback-on-timeout"});
+    QVERIFY2(m_server->startError().isEmpty(), qPrintable(m_server->startError()));
+}
+
+void TestMySqlOwnServer::init()
+{
+    SKIP_WITHOUT_MYSQL();
+    m_db.emplace(m_server->settings(), QStringLiteral("o`'"));
+    m_logFrom = m_server->generalLog().size();
+}
+
+void TestMySqlOwnServer::cleanup()
+{
+    if (m_server)
+        m_server->thaw();
+    m_db.reset();
+    QCOMPARE(TestMySql::stepConnections(), QStringList());
+}
+
+void TestMySqlOwnServer::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+qint64 TestMySqlOwnServer::rowCount()
+{
+    return m_db->rows(quoted("SELECT COUNT(*) FROM %T")).value(0).value(0).toLongLong();
+}
+
+qsizetype TestMySqlOwnServer::logged(const QString &command, const QString &sql) const
+{
+    const QByteArray log = m_server->generalLog().mid(m_logFrom);
+    // "<thread> <command>\t<statement>"
+    const QByteArray line = ' ' + command.toUtf8() + '\t' + sql.toUtf8();
+    qsizetype count = 0;
+    for (qsizetype at = log.indexOf(line); at >= 0; at = log.indexOf(line, at + 1))
+        ++count;
+    return count;
+}
+
+bool TestMySqlOwnServer::sessionsEnded()
+{
+    for (int i = 0; i < 3000; ++i) {
+        const QList<QVariantList> others =
+            m_db->rows(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist "
+                                      "WHERE db = DATABASE() AND id <> CONNECTION_ID()"));
+        if (others.value(0).value(0).toInt() == 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+void TestMySqlOwnServer::frozenServer_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("InnoDB") << "InnoDB";
+    QTest::newRow("MyISAM") << "MyISAM";
+}
+
+void TestMySqlOwnServer::frozenServer()
+{
+    QFETCH(QString, engine);
+    QVERIFY(m_db->exec(quoted("CREATE TABLE %T (`ti``tle` VARCHAR(20)) ENGINE=") + engine));
+    QStringList summaries;
+    for (int row = 1; row <= 20000; ++row)
+        summaries.append(QString::number(row));
+    const auto list = TestMySql::summaryList(summaries);
+
+    // Another session sees the rows come, even before their commit, and
+    // freezes the server once a hundred are there.
+    const MySqlSettings settings = m_db->settings(table);
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<qint64> frozenAt{-1};
+    QThread *freezer = QThread::create([&] {
+        MySqlConnection connection(settings);
+        MySqlStatement count(connection);
+        if (!connection.run("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED") ||
+            !count.prepare(quoted("SELECT COUNT(*) FROM %T")))
+            return;
+        for (int i = 0; i < 3000; ++i) {
+            if (count.execute() && count.next() && count.text(0).toInt() >= 100) {
+                m_server->freeze();
+                frozenAt = timer.elapsed();
+                return;
+            }
+            QThread::msleep(5);
+        }
+    });
+    freezer->start();
+    const QString result = exportToMySql(settings, TestMySql::summaryInto(column), *list, quick);
+    const qint64 endedAt = timer.elapsed();
+    QVERIFY(freezer->wait());
+    delete freezer;
+    QVERIFY2(frozenAt >= 0, "the server was never frozen");
+    // The read time-out ends the step, with generous slack.
+    QVERIFY2(endedAt - frozenAt < quick.readWrite * 1000 + 10000,
+             qPrintable(QString::number(endedAt - frozenAt)));
+    m_server->thaw();
+    QVERIFY(sessionsEnded());
+
+    const QRegularExpression stopped(
+        QStringLiteral("^Export to MySQL error \\(2\\): Lost connection to server during query\\. "
+                       "The export stopped at row (\\d+) of the list\\. (.*)$"));
+    const QRegularExpressionMatch match = stopped.match(result);
+    QVERIFY2(match.hasMatch(), qPrintable(result));
+    const int at = match.captured(1).toInt();
+    QVERIFY2(at > 100 && at <= 20000, qPrintable(result));
+    if (engine == u"InnoDB") {
+        QCOMPARE(match.captured(2), QStringLiteral("No row was kept."));
+        QCOMPARE(rowCount(), 0);
+    } else {
+        QCOMPARE(match.captured(2),
+                 QStringLiteral("Rows 1 to %1 stay in the table; whether row %2 was stored is not "
+                                "known. Please check the table before exporting again.")
+                     .arg(at - 1)
+                     .arg(at));
+        // The row on its way when the server froze may have gone in once it thawed.
+        const qint64 kept = rowCount();
+        QVERIFY2(kept == at - 1 || kept == at, qPrintable(QString::number(kept)));
+    }
+}
+
+// This server undoes a transaction whole on a lock wait: the rows before stay
+// no more (the shared server keeps them, as servers do by default).
+void TestMySqlOwnServer::undoneOnLockWait()
+{
+    QVERIFY(m_db->exec(quoted("CREATE TABLE %T (`ti``tle` VARCHAR(20) UNIQUE) ENGINE=InnoDB")));
+    QCOMPARE(m_db->rows("SELECT @@innodb_rollback_on_timeout").value(0).value(0).toInt(), 1);
+    QVERIFY(m_db->exec("START TRANSACTION"));
+    QVERIFY(m_db->exec(quoted("INSERT INTO %T VALUES ('held')")));
+    const auto list = TestMySql::summaryList({"a", "b", "held", "c"});
+    const QString result =
+        exportToMySql(m_db->settings(table), TestMySql::summaryInto(column), *list, quick);
+    QVERIFY(m_db->exec("ROLLBACK"));
+    QCOMPARE(result, QStringLiteral("Export to MySQL error (2): Lock wait timeout exceeded; try "
+                                    "restarting transaction. The export stopped at row 3 of the "
+                                    "list. No row was kept."));
+    QCOMPARE(rowCount(), 0);
+}
+
+void TestMySqlOwnServer::selectsAsWritten_data()
+{
+    QTest::addColumn<QString>("step"); // "list 1", "list 2" or "query test"
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<std::optional<QString>>("f1");
+    // As the server must receive it; empty when it refuses it, its message
+    // then quoting what it received.
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("result"); // the rows, or the message
+
+    const std::optional<QString> none;
+    QTest::newRow("quoted :word after an escaped quote")
+        << "list 1"
+        << R"(select id, text from p where text = 'it\'s :x')" << none
+        << R"(select id, text from p where text = 'it\'s :x' limit 500)"
+        << "1 - it's :x";
+    QTest::newRow("a quote inside a line comment")
+        << "list 1"
+        << "select id, text from p -- it's\nwhere text = ':name'" << none
+        << "select id, text from p -- it's\nwhere text = ':name' limit 500"
+        << "3 - :name";
+    QTest::newRow("a quote inside a block comment, ? inside literals")
+        << "list 1"
+        << R"(select id, text from p where /* ' */ text in ('?', '/* \' */'))" << none
+        << R"(select id, text from p where /* ' */ text in ('?', '/* \' */') limit 500)"
+        << "4 - ? | 6 - /* ' */";
+    QTest::newRow("a bare :name goes to the server, which refuses it")
+        << "list 1"
+        << "select id, text from p where text = :name" << none << ""
+        << "Error getting data 1: You have an error in your SQL syntax; check the manual that "
+           "corresponds to your MariaDB server version for the right syntax to use near ':name "
+           "limit 500' at line 1";
+    QTest::newRow("a placeholder bound beside all of them")
+        << "list 2"
+        << R"(select id, text from p where text in ('?', ':name', 'it\'s :x') or id = '%F1%' )"
+           "order by id -- it's %F1%"
+        << std::optional<QString>("5")
+        << R"(select id, text from p where text in ('?', ':name', 'it\'s :x') or id = ? )"
+           "order by id -- it's %F1%"
+        << "1 - it's :x | 3 - :name | 4 - ? | 5 - -- it's";
+    QTest::newRow("query test, a block comment and :name in a literal")
+        << "query test"
+        << R"(select id, text from p /* ' */ where text = ':name')" << none
+        << R"(select id, text from p /* ' */ where text = ':name' limit 1)"
+        << "Your SQL-query worked!";
+    QTest::newRow("query test, an escaped quote and ? in a literal")
+        << "query test"
+        << R"(select id, text from p where text <> 'it\'s ?')" << none
+        << R"(select id, text from p where text <> 'it\'s ?' limit 1)"
+        << "Your SQL-query worked!";
+    QTest::newRow("query test, a bare :name")
+        << "query test"
+        << "select id, text from p where text = :name" << none << ""
+        << "Query error (1): You have an error in your SQL syntax; check the manual that "
+           "corresponds to your MariaDB server version for the right syntax to use near ':name "
+           "limit 1' at line 1";
+}
+
+void TestMySqlOwnServer::selectsAsWritten()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, data);
+    QFETCH(std::optional<QString>, f1);
+    QFETCH(QString, received);
+    QFETCH(QString, result);
+    QVERIFY(m_db->createTable("p", "id INT PRIMARY KEY, text VARCHAR(20)"));
+    QVERIFY(m_db->exec("INSERT INTO p VALUES (1, 'it\\'s :x'), (2, 'it\\'s ?'), (3, ':name'), "
+                       "(4, '?'), (5, '-- it\\'s'), (6, '/* \\' */')"));
+    const MySqlSettings settings = m_db->settings({});
+
+    QString outcome;
+    if (step == u"query test") {
+        outcome = tryQuery(settings, data);
+    } else {
+        const ValueListFill fill =
+            fillValueList(step == u"list 1" ? 1 : 2,
+                          MatchEntry({"2", "x (text)", "Data", data}).text(), settings, {f1, {}});
+        outcome = fill.message.isEmpty() ? fill.rows.join(QStringLiteral(" | ")) : fill.message;
+    }
+    QCOMPARE(outcome, result);
+    if (!received.isEmpty())
+        QCOMPARE(logged(QStringLiteral("Prepare"), received + u'\n'), 1);
+}
+
+// One statement prepared for the whole export, then one execution per row
+// and nothing else: no statement reset between them.
+void TestMySqlOwnServer::insertPreparedOnce()
+{
+    QVERIFY(m_db->exec(quoted("CREATE TABLE %T (id INT AUTO_INCREMENT PRIMARY KEY, `ti``tle` "
+                              "TEXT)")));
+    const QStringList values = {R"(it\'s :x)", "-- it's", "/* ' */", ":name", "?", "'%F1%'"};
+    QStringList summaries;
+    for (int row = 0; row < 60; ++row)
+        summaries.append(values[row % values.size()]);
+    const auto resets = [this] {
+        return m_db->rows("SHOW GLOBAL STATUS LIKE 'Com_stmt_reset'").value(0).value(1).toInt();
+    };
+    const int resetsBefore = resets();
+    QCOMPARE(exportToMySql(m_db->settings(table), TestMySql::summaryInto(column),
+                           *TestMySql::summaryList(summaries)),
+             QStringLiteral("Export to MySQL successful!"));
+    QCOMPARE(resets(), resetsBefore);
+    const QString insert = quoted("INSERT INTO %T (`ti``tle`) VALUES (");
+    QCOMPARE(logged(QStringLiteral("Prepare"), insert), 1);
+    QCOMPARE(logged(QStringLiteral("Execute"), insert), 60);
+    Rows rows;
+    for (const QString &summary : summaries)
+        rows.append({summary});
+    QCOMPARE(m_db->texts(table, {column}, "id"), rows);
+}
+
+QTEST_GUILESS_MAIN(TestMySqlOwnServer)
+#include "tst_mysql_own_server.moc"
