@@ -14,7 +14,7 @@ public:
     explicit LocalUpdateServer(const QStringList &arguments)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("python3"),
+        m_process.start(QStringLiteral(PYTHON),
                         QStringList{QStringLiteral(UPDATE_SERVER_SCRIPT)} + arguments);
         while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
         }
