@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "ApplicationBus.h"
 #include "Cursor.h"
 #include "ExportCsv.h"
 #include "FileDialog.h"
@@ -146,6 +147,17 @@ void App::requestOpenDocument(const QString &document)
 void App::requestAppleEvent(const AppleEvent &event)
 {
     deliver([this, event] { Event_HandleAppleEvent(event, event.eventClass(), event.eventID()); });
+}
+
+void App::requestActivation()
+{
+    deliver([this] { activateMainWindow(); });
+}
+
+void App::takeRequestsFrom(const ApplicationBus &bus)
+{
+    connect(&bus, &ApplicationBus::activateRequested, this, &App::requestActivation);
+    connect(&bus, &ApplicationBus::appleEventReceived, this, &App::requestAppleEvent);
 }
 
 void App::deliver(std::function<void()> request)

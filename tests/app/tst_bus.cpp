@@ -3,6 +3,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void openTakesLocalFilesOnly_data();
     void openTakesLocalFilesOnly();
+    void answeredBeforeTheRequestRuns_data();
+    void answeredBeforeTheRequestRuns();
     void documentArguments_data();
     void documentArguments();
 
@@ -113,12 +116,13 @@ void TestBus::secondStartHandsOver()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
+    // Open shows the running program too.
+    QTRY_COMPARE(activated.count(), 1);
     if (files.isEmpty()) {
-        QCOMPARE(activated.count(), 1);
         QCOMPARE(opened.count(), 0);
         return;
     }
-    QCOMPARE(opened.count(), 1);
+    QTRY_COMPARE(opened.count(), 1);
     const auto event = opened.at(0).at(0).value<AppleEvent>();
     QCOMPARE(event.eventClass(), QStringLiteral("aevt"));
     QCOMPARE(event.eventID(), QStringLiteral("odoc"));
@@ -154,12 +158,48 @@ void TestBus::openTakesLocalFilesOnly()
     const QDBusMessage reply =
         QDBusConnection(QStringLiteral("second")).call(call, QDBus::BlockWithGui, 10000);
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(opened.count(), 1);
+    QTRY_COMPARE(opened.count(), 1);
     const auto event = opened.at(0).at(0).value<AppleEvent>();
     const std::optional<QStringList> list = event.DescListParam(QStringLiteral("----"));
     QCOMPARE(list.has_value(), directObject);
     if (list)
         QCOMPARE(*list, files);
+}
+
+void TestBus::answeredBeforeTheRequestRuns_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("Activate") << "Activate";
+    QTest::newRow("Open") << "Open";
+}
+
+void TestBus::answeredBeforeTheRequestRuns()
+{
+    // A request can take long (a message that waits for the user, a large
+    // calendar): the caller has its answer before the request runs.
+    QFETCH(QString, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(ApplicationBus::serviceName(), ApplicationBus::objectPath(),
+                                       QStringLiteral("org.freedesktop.Application"), method);
+    if (method == u"Open")
+        call << QStringList{QStringLiteral("file:///tmp/a.ics")};
+    call << QVariantMap();
+    const QDBusPendingCall pending = QDBusConnection(QStringLiteral("second")).asyncCall(call);
+    int runs = 0;
+    bool answeredFirst = false;
+    const auto run = [&] {
+        ++runs;
+        answeredFirst = QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
+    };
+    QObject context;
+    if (method == u"Open")
+        connect(m_primary.get(), &ApplicationBus::appleEventReceived, &context, run);
+    else
+        connect(m_primary.get(), &ApplicationBus::activateRequested, &context, run);
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(answeredFirst);
+    QVERIFY(pending.isValid());
+    QCOMPARE(pending.reply().type(), QDBusMessage::ReplyMessage);
 }
 
 void TestBus::documentArguments_data()
