@@ -110,17 +110,15 @@ void App::GetFile()
     Cursor::showArrow();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    file = dialog.selectedFiles().constFirst();
-    Window1::instance()->clearList();
+    const QString chosen = dialog.selectedFiles().constFirst();
     // Reading a large calendar takes a while: the dialog must not stay drawn.
     dialog.clearAway();
-    listArrivedFile();
+    listArrivedFile(chosen);
 }
 
 void App::Event_OpenDocument(const QString &document)
 {
-    file = document;
-    listArrivedFile();
+    listArrivedFile(document);
 }
 
 bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventClass,
@@ -133,10 +131,18 @@ bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventCl
     const std::optional<QStringList> documents = event.DescListParam(QStringLiteral("----"));
     if (!documents)
         return true;
-    file = documents->value(0);
-    Window1::instance()->clearList();
-    listArrivedFile();
+    listArrivedFile(documents->value(0));
     return true;
+}
+
+void App::listArrivedFile(const QString &arrived)
+{
+    const QString before = std::exchange(file, arrived);
+    const ListOutcome outcome = processFile(*this, calendar, *Window1::instance());
+    if (outcome.listKept)
+        file = before;
+    if (!outcome.problem.isEmpty())
+        showMessage(outcome.problem);
 }
 
 void App::requestOpenDocument(const QString &document)
@@ -208,7 +214,7 @@ void App::showMessage(const QString &text)
 
 QString App::ProcessFile()
 {
-    return processFile(*this, calendar, *Window1::instance());
+    return processFile(*this, calendar, *Window1::instance()).problem;
 }
 
 void App::setDateRange()

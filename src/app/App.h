@@ -49,6 +49,7 @@ public:
     void GetFile();
 
     QString ProcessFile() override;
+    void listArrivedFile(const QString &arrived) override;
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
     QString chkMySQL(bool getColumns) override;

@@ -13,9 +13,10 @@ public:
     // `file` could not be read (the list then shows its headings only); empty
     // when it was listed or there is none. A rebuild tells the user nothing.
     virtual QString ProcessFile() = 0;
-    // Lists `file`, which has just arrived, and tells the user when it
-    // cannot be read.
-    void listArrivedFile();
+    // Makes `arrived` the current file and lists it, telling the user when it
+    // cannot be read. A file too large for memory is not taken: `file` and
+    // the list stay as they were.
+    virtual void listArrivedFile(const QString &arrived) = 0;
     // The default period into dateFrom and dateTo, shown in the main window.
     virtual void setDateRange() = 0;
     // "R" reads the settings file into the shared state, "S" rewrites it.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <sys/resource.h>
 
 namespace TestSupport {
 
@@ -27,6 +28,17 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+bool limitAddressSpace(quint64 headroom)
+{
+    quint64 inUse = 0;
+    for (const QByteArray &line : readFile(QStringLiteral("/proc/self/status")).split('\n')) {
+        if (line.startsWith("VmSize:"))
+            inUse = line.mid(7).trimmed().split(' ').value(0).toULongLong() << 10;
+    }
+    const struct rlimit limit = {rlim_t(inUse + headroom), rlim_t(inUse + headroom)};
+    return inUse > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace TestSupport

@@ -13,9 +13,14 @@ QString sharedDir();
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
 
+// Lets this process take no more than `headroom` bytes of address space
+// beyond what it has now; false when the limit could not be set. For a child
+// process: the limit holds until the process ends.
+bool limitAddressSpace(quint64 headroom);
+
 } // namespace TestSupport
 
-#define SKIP_WITHOUT_SHARED(dir)                                                                  \
-    const QString dir = TestSupport::sharedDir();                                                 \
-    if (dir.isEmpty())                                                                            \
+#define SKIP_WITHOUT_SHARED(dir)                                                                   \
+    const QString dir = TestSupport::sharedDir();                                                  \
+    if (dir.isEmpty())                                                                             \
         QSKIP("../shared is not beside this checkout: real-world calendars are not available");
