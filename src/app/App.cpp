@@ -228,9 +228,15 @@ void App::ExportDataCSV()
     exportListToCsv(*this, window->listModel(), window);
 }
 
+MySqlSettings App::connectionSettings()
+{
+    m_settings.readPasswordAgain(*this);
+    return mySql();
+}
+
 QString App::chkMySQL(bool getColumns)
 {
-    return checkMySql(mySql(), getColumns, MySQLtable);
+    return checkMySql(connectionSettings(), getColumns, MySQLtable);
 }
 
 void App::ExportDataMySQL()
@@ -240,5 +246,5 @@ void App::ExportDataMySQL()
         return;
     }
     Cursor::showWait();
-    showMessage(exportToMySql(mySql(), MySQLmatch, Window1::instance()->listModel()));
+    showMessage(exportToMySql(connectionSettings(), MySQLmatch, Window1::instance()->listModel()));
 }

@@ -52,6 +52,7 @@ public:
     void listArrivedFile(const QString &arrived) override;
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
+    MySqlSettings connectionSettings() override;
     QString chkMySQL(bool getColumns) override;
     void ExportDataMySQL() override;
     void showMessage(const QString &text) override;

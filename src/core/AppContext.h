@@ -23,6 +23,9 @@ public:
     virtual void Preferences(const QString &mode) = 0;
     // Writes the main window's list to a CSV file that the user chooses.
     virtual void ExportDataCSV() = 0;
+    // The MySQL settings for a connection. When the keyring could not give the
+    // password before, it is asked again first: it may have been unlocked since.
+    virtual MySqlSettings connectionSettings() = 0;
     // Checks the MySQL settings, the connection and the table; with
     // `getColumns` also reads the table's columns into MySQLtable. Returns the
     // empty text for success, else the text to show; shows nothing itself.

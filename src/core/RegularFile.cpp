@@ -55,6 +55,8 @@ void RegularFile::fail(int error)
 
 qint64 RegularFile::read(char *data, size_t size)
 {
+    if (!isOpen())
+        return -1;
     for (;;) {
         const ssize_t count = ::read(m_fd, data, size);
         if (count >= 0)

@@ -26,7 +26,8 @@ public:
     // The status of the file that is open.
     const struct stat &status() const { return m_status; }
 
-    // Reads up to `size` bytes: the count, 0 at the end, -1 on failure.
+    // Reads up to `size` bytes: the count, 0 at the end, -1 on failure or
+    // when the file is not open.
     qint64 read(char *data, size_t size);
     // Everything from here to the end; on failure what was read so far.
     QByteArray readAll();

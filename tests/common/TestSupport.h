@@ -18,6 +18,11 @@ QByteArray readFile(const QString &path);
 // process: the limit holds until the process ends.
 bool limitAddressSpace(quint64 headroom);
 
+// Takes from this process the right to read and search files whatever their
+// permissions, which root has: a file without read permission then fails
+// to open as it does for any other user. False when it could not be taken.
+bool dropFileAccessOverride();
+
 } // namespace TestSupport
 
 #define SKIP_WITHOUT_SHARED(dir)                                                                   \
