@@ -148,7 +148,7 @@ QString SettingsFile::read(AppState &state)
         if (!stored.error.isEmpty() && !state.MySQL[MySQLServer].isEmpty() && message.isEmpty()) {
             m_passwordFailureShown = true;
             return QStringLiteral("The MySQL password cannot be read from the keyring or kept in "
-                                  "it: %1. The keyring is asked again before each connection to "
+                                  "it: %1\rThe keyring is asked again before each connection to "
                                   "the MySQL server.")
                 .arg(stored.error);
         }
@@ -161,7 +161,7 @@ QString SettingsFile::read(AppState &state)
     const QString error = m_store.writePassword(state.MySQL[MySQLPassword]);
     if (!error.isEmpty()) {
         m_passwordFailureShown = true;
-        return QStringLiteral("The MySQL password could not be saved in the keyring: %1. It "
+        return QStringLiteral("The MySQL password could not be saved in the keyring: %1\rIt "
                               "stays in the settings file %2 until the keyring takes it.")
             .arg(error, m_path);
     }

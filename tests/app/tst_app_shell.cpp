@@ -147,7 +147,7 @@ int listTooLarge(const QString &route, const QString &listed, const QString &lar
     app().dateRange = 4;
     app().setDateRange();
     App::instance().Event_OpenDocument(listed);
-    if (!TestSupport::limitAddressSpace(quint64(256) << 20))
+    if (!TestSupport::limitAddressSpace(quint64(1) << 30))
         return 2;
     const QStringList told = messagesDuring([&] { arrive(route, large); });
     const EventListModel *list = Window1::instance()->Listbox1()->list();
@@ -387,7 +387,7 @@ void TestAppShell::tooLargeCalendarKeepsTheList()
     const QString large = calendar("large.ics");
     QFile file(large);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(qint64(4) << 30));
+    QVERIFY(file.resize(qint64(16) << 30));
     file.close();
     QTemporaryDir home;
     QProcess child;

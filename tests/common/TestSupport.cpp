@@ -1,9 +1,13 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <QTextStream>
+#include <cstdio>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -31,6 +35,37 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QString runChild(const QStringList &arguments, const QProcessEnvironment &environment,
+                 const std::function<void()> &atPause)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QByteArray output;
+    while (child.waitForReadyRead(60000)) {
+        output += child.readAllStandardOutput();
+        while (output.contains("paused\n")) {
+            output.replace("paused\n", "paused ");
+            if (atPause)
+                atPause();
+            child.write("\n");
+        }
+    }
+    if (child.state() != QProcess::NotRunning && !child.waitForFinished(60000))
+        return QStringLiteral("the child did not end: ") + QString::fromUtf8(output);
+    output += child.readAllStandardOutput();
+    if (child.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the child crashed: ") + QString::fromUtf8(output);
+    return QString::fromUtf8(output);
+}
+
+void pauseChild()
+{
+    std::fputs("paused\n", stdout);
+    std::fflush(stdout);
+    QTextStream(stdin).readLine();
 }
 
 bool dropFileAccessOverride()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 
 namespace TestSupport {
 
@@ -12,6 +14,15 @@ QString sharedDir();
 // Writes `content` to `path`, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
+
+// Runs this test program again as a second process with `arguments` in
+// `environment`; each time that it waits in pauseChild(), `atPause` runs and
+// the process goes on. Returns what it printed; when it did not end normally
+// within a minute, says so.
+QString runChild(const QStringList &arguments, const QProcessEnvironment &environment,
+                 const std::function<void()> &atPause = {});
+// In the process that runChild runs: waits until runChild lets it go on.
+void pauseChild();
 
 // Lets this process take no more than `headroom` bytes of address space
 // beyond what it has now; false when the limit could not be set. For a child

@@ -349,27 +349,11 @@ static QString runProbe(const QString &path, const QString &service, const QStri
                         int timeoutMs = 3000, const QString &steps = QStringLiteral("read,save"),
                         const std::function<void()> &atPause = {})
 {
-    QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-    probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--probe"), path, service, QString::number(timeoutMs), steps});
-    QByteArray output;
-    for (int pauses = int(steps.count(QStringLiteral("pause"))); pauses > 0; --pauses) {
-        while (!output.contains("paused\n")) {
-            if (!probe.waitForReadyRead(30000))
-                return QStringLiteral("probe did not pause: ") + QString::fromUtf8(output);
-            output += probe.readAllStandardOutput();
-        }
-        output.replace("paused\n", "paused ");
-        if (atPause)
-            atPause();
-        probe.write("\n");
-    }
-    if (!probe.waitForFinished(30000))
-        return QStringLiteral("probe did not finish");
-    return QString::fromUtf8(output + probe.readAllStandardOutput());
+    return TestSupport::runChild(
+        {QStringLiteral("--probe"), path, service, QString::number(timeoutMs), steps}, env,
+        atPause);
 }
 
 // The same without a session bus, so that the credential store cannot be
@@ -639,9 +623,8 @@ static int probe(const QString &path, const QString &service, int timeoutMs, con
         } else if (step == u"save") {
             out << "save=[" << file.save(state) << "] ";
         } else if (step == u"pause") {
-            out << "paused\n";
             out.flush();
-            QTextStream(stdin).readLine();
+            TestSupport::pauseChild();
         } else if (step == u"noaccess") {
             out << "noaccess=" << int(TestSupport::dropFileAccessOverride()) << ' ';
         }
