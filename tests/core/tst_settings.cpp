@@ -37,6 +37,8 @@ private Q_SLOTS:
     void legacyPasswordMovesToStore();
     void emptyPasswordLeavesNoneInStore();
     void unreadableStoreKeepsItsPassword();
+    void noKeyringIsToldWhenAServerIsSet_data();
+    void noKeyringIsToldWhenAServerIsSet();
     void unansweredReadKeepsThePassword();
     void silentKeyringKeepsItsPassword();
     void freshKeyringHasNoPasswordToDelete();
@@ -370,6 +372,26 @@ void TestSettings::unreadableStoreKeepsItsPassword()
     QVERIFY2(output.contains(QStringLiteral("password=[] known=0")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("save=[]")), qPrintable(output));
     QCOMPARE(m_store->readPassword().password, QStringLiteral("survivor"));
+}
+
+void TestSettings::noKeyringIsToldWhenAServerIsSet_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("a server") << QByteArray("db.example") << true;
+    QTest::newRow("no server") << QByteArray() << false;
+}
+
+void TestSettings::noKeyringIsToldWhenAServerIsSet()
+{
+    QFETCH(QByteArray, server);
+    QFETCH(bool, told);
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc(server) + "\n\n\n\n\n\n");
+    const QString output = runWithoutStore(path(), m_service);
+    QCOMPARE(output.startsWith(QStringLiteral("read=[The MySQL password cannot be read from the "
+                                              "keyring or kept in it: ")),
+             told);
+    QVERIFY2(output.contains(QStringLiteral("known=0 save=[]")), qPrintable(output));
 }
 
 // A keyring that gives no answer in time (one waiting on an unlock prompt)
