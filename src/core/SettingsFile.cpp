@@ -206,10 +206,9 @@ QString SettingsFile::save(AppState &state)
                     .arg(error);
         }
     }
-    const QString written = writeFile(state);
-    if (keyringProblem.isEmpty() || written.isEmpty())
-        return keyringProblem.isEmpty() ? written : keyringProblem;
-    return written + u'\r' + keyringProblem;
+    QStringList told = {writeFile(state), keyringProblem};
+    told.removeAll(QString());
+    return told.join(u'\r');
 }
 
 QString SettingsFile::writeFile(const AppState &state) const

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -383,25 +382,16 @@ void TestAppShell::tooLargeCalendarKeepsTheList()
     // In a process of its own: only it runs short of memory.
     QFETCH(QString, route);
     const QString listed = calendar("two.ics");
-    // Sparse: it takes no room on the disk.
     const QString large = calendar("large.ics");
-    QFile file(large);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(qint64(16) << 30));
-    file.close();
+    TestSupport::writeSparseFile(large, qint64(16) << 30);
     QTemporaryDir home;
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--too-large"), route, listed, large});
-    QVERIFY(child.waitForFinished(60000));
-    // No crash: the program goes on.
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList told = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n');
+    // No crash: the program goes on and tells what it shows.
+    const QStringList told =
+        TestSupport::runChild({QStringLiteral("--too-large"), route, listed, large}, environment)
+            .split(u'\n');
     QCOMPARE(told.value(0), cannotOpen(large, "not enough memory"));
     // The calendar listed before stays, with its rows and title.
     QCOMPARE(told.value(1), QStringLiteral("2"));

@@ -1,4 +1,5 @@
 #include "ApplicationBus.h"
+#include "PrivateBus.h"
 #include "TestSupport.h"
 
 #include <QDBusConnectionInterface>
@@ -34,7 +35,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_daemon;
+    PrivateBus m_daemon{m_dir.path()};
     QString m_address;
     std::unique_ptr<ApplicationBus> m_primary;
 };
@@ -42,16 +43,11 @@ private:
 void TestBus::initTestCase()
 {
     qRegisterMetaType<AppleEvent>();
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
-    m_daemon.start(daemon,
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address"), QStringLiteral("--address=") + m_address});
-    QVERIFY(m_daemon.waitForStarted());
-    // The address is printed once the bus listens.
-    QVERIFY(m_daemon.waitForReadyRead(10000));
+    const QString problem = m_daemon.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    m_address = m_daemon.address();
     const QDBusConnection connection =
         QDBusConnection::connectToBus(m_address, QStringLiteral("primary"));
     QVERIFY(connection.isConnected());
@@ -64,10 +60,6 @@ void TestBus::cleanupTestCase()
     m_primary.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("primary"));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
 }
 
 void TestBus::roles()

@@ -1,6 +1,7 @@
 #include "AppTestMain.h"
 #include "ApplicationBus.h"
 #include "EventListView.h"
+#include "PrivateBus.h"
 #include "TestSupport.h"
 #include "Window1.h"
 #include "wMessage.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_daemon;
+    PrivateBus m_daemon{m_dir.path()};
     QString m_address;
     std::unique_ptr<ApplicationBus> m_bus;
 };
@@ -114,16 +115,11 @@ QByteArray largeCalendar()
 
 void TestSecondStart::initTestCase()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
-    m_daemon.start(daemon,
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address"), QStringLiteral("--address=") + m_address});
-    QVERIFY(m_daemon.waitForStarted());
-    // The address is printed once the bus listens.
-    QVERIFY(m_daemon.waitForReadyRead(10000));
+    const QString problem = m_daemon.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    m_address = m_daemon.address();
     const QDBusConnection connection =
         QDBusConnection::connectToBus(m_address, QStringLiteral("first"));
     QVERIFY(connection.isConnected());
@@ -139,10 +135,6 @@ void TestSecondStart::cleanupTestCase()
 {
     m_bus.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
 }
 
 void TestSecondStart::handsOverAtOnce_data()

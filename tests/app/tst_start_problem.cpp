@@ -12,10 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A settings file that cannot be created, or that exists and cannot be read,
-// is told at start-up, but only once the main window stands, and the program
-// goes on with the default settings. One that cannot be read is never
-// written: neither at quit nor by the preferences' "OK".
+// A settings file that cannot be created, or that exists and cannot be read
+// (no permission, a folder, a FIFO, a read error), is told at start-up, but
+// only once the main window stands, and the program goes on with the default
+// settings. One that cannot be read is never written: neither at quit nor by
+// the preferences' "OK".
 class TestStartProblem : public QObject
 {
     Q_OBJECT
@@ -102,6 +103,8 @@ void TestStartProblem::unreadableFileIsLeftAlone_data()
                             << "Is a directory";
     QTest::newRow("no read permission") << "locked"
                                         << "Permission denied";
+    QTest::newRow("read error") << "read error"
+                                << "Input/output error";
 }
 
 void TestStartProblem::unreadableFileIsLeftAlone()
@@ -121,11 +124,15 @@ void TestStartProblem::unreadableFileIsLeftAlone()
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == u"folder") {
         TestSupport::writeFile(path + QStringLiteral("/inside"), content);
-    } else {
+    } else if (kind == u"locked") {
         TestSupport::writeFile(path, content);
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         if (geteuid() == 0)
             arguments.append(QStringLiteral("--without-file-access-override"));
+    } else {
+        // A file that opens but fails when read.
+        QVERIFY(QDir().mkpath(config));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
     }
     const QFileInfo before(path);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -139,6 +146,7 @@ void TestStartProblem::unreadableFileIsLeftAlone()
                              .arg(path, reason);
     QCOMPARE(output, QStringLiteral("start=[%1] stood=1 columns=1\nok=[]\nquit=[]\n").arg(told));
     const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.isDir(), before.isDir());
     QCOMPARE(after.isFile(), before.isFile());
     QCOMPARE(after.permissions(), before.permissions());

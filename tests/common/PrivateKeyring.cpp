@@ -27,28 +27,21 @@ PrivateKeyring::~PrivateKeyring()
 {
     setFrozen(false);
     QDBusConnection::disconnectFromBus(connectionName);
-    for (QProcess *process : {&m_keyring, &m_bus}) {
-        process->terminate();
-        process->waitForFinished();
-    }
+    m_keyring.terminate();
+    m_keyring.waitForFinished();
 }
 
 QString PrivateKeyring::start()
 {
-    m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                 QStringLiteral("--print-address"), QStringLiteral("--address=") + m_address});
-    // The address is printed once the bus listens.
-    if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
-        return QStringLiteral("dbus-daemon did not start");
+    if (const QString problem = m_bus.start(); !problem.isEmpty())
+        return problem;
     const QString home = m_dir.filePath(QStringLiteral("keyring-home"));
     const QString runtime = m_dir.filePath(QStringLiteral("keyring-runtime"));
     QDir().mkpath(home);
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -65,7 +58,7 @@ QString PrivateKeyring::start()
 
 bool PrivateKeyring::serves() const
 {
-    return QDBusConnection::connectToBus(m_address, connectionName)
+    return QDBusConnection::connectToBus(address(), connectionName)
         .interface()
         ->isServiceRegistered(secrets);
 }
@@ -82,14 +75,14 @@ QString PrivateKeyring::lock()
         secrets, servicePath, QStringLiteral("org.freedesktop.Secret.Service"),
         QStringLiteral("Lock"));
     call << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(loginCollection)});
-    return errorOf(QDBusConnection::connectToBus(m_address, connectionName).call(call));
+    return errorOf(QDBusConnection::connectToBus(address(), connectionName).call(call));
 }
 
 QString PrivateKeyring::unlock()
 {
     // Without a prompt: the keyring's own call that takes the password in a
     // plain session of this connection.
-    const QDBusConnection bus = QDBusConnection::connectToBus(m_address, connectionName);
+    const QDBusConnection bus = QDBusConnection::connectToBus(address(), connectionName);
     QDBusMessage open = QDBusMessage::createMethodCall(
         secrets, servicePath, QStringLiteral("org.freedesktop.Secret.Service"),
         QStringLiteral("OpenSession"));

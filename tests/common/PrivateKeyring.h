@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateBus.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,7 +14,7 @@
 class PrivateKeyring
 {
 public:
-    explicit PrivateKeyring(const QString &dir) : m_dir(dir) {}
+    explicit PrivateKeyring(const QString &dir) : m_dir(dir), m_bus(dir) {}
     ~PrivateKeyring();
     PrivateKeyring(const PrivateKeyring &) = delete;
     PrivateKeyring &operator=(const PrivateKeyring &) = delete;
@@ -25,12 +27,11 @@ public:
     // the one where passwords go; empty for success.
     QString lock();
     QString unlock();
-    const QString &address() const { return m_address; }
+    const QString &address() const { return m_bus.address(); }
 
 private:
     QDir m_dir;
-    QString m_address;
-    QProcess m_bus;
+    PrivateBus m_bus;
     QProcess m_keyring;
 };
 

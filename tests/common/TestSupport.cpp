@@ -37,6 +37,13 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+void writeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QVERIFY2(file.resize(size), qPrintable(file.errorString()));
+}
+
 QString runChild(const QStringList &arguments, const QProcessEnvironment &environment,
                  const std::function<void()> &atPause)
 {

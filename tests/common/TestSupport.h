@@ -14,6 +14,8 @@ QString sharedDir();
 // Writes `content` to `path`, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
+// Makes `path` a file of `size` zero bytes that takes no room on the disk.
+void writeSparseFile(const QString &path, qint64 size);
 
 // Runs this test program again as a second process with `arguments` in
 // `environment`; each time that it waits in pauseChild(), `atPause` runs and

@@ -12,8 +12,6 @@
 #include <QTest>
 #include <QTextStream>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Reads and rewrites the settings file through the real Secret Service of the
 // test session; every test uses a store entry of its own.
@@ -45,8 +43,6 @@ private Q_SLOTS:
     void failingStoreWriteIsToldOnce();
     void lockedKeyringIsReadAgain();
     void unchangedPasswordIsNotWritten();
-    void unreadableFileIsLeftAlone_data();
-    void unreadableFileIsLeftAlone();
     void firstLineKeptByteForByte_data();
     void firstLineKeptByteForByte();
     void partEndingInBackslash();
@@ -55,6 +51,9 @@ private Q_SLOTS:
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("cfg/orvanel-prefs.ini")); }
     AppState readState(const QByteArray &content);
+    // "survivor" handed from an older settings file to the keyring at `bus`,
+    // as at a first start.
+    void storeThroughOlderFile(const QString &bus);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_service;
@@ -461,20 +460,28 @@ void TestSettings::failingStoreWriteIsToldOnce()
     QCOMPARE(m_store->readPassword().password, QStringLiteral("legacy"));
 }
 
+void TestSettings::storeThroughOlderFile(const QString &bus)
+{
+    // With a server set, so that a keyring that cannot be read is told.
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc("db.example") + "\n\n\n" +
+                                       enc("survivor") + "\n\n\n");
+    const QString output = runProbe(path(), m_service, bus);
+    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1 save=[]")),
+             qPrintable(output));
+}
+
 void TestSettings::lockedKeyringIsReadAgain()
 {
     START_PRIVATE_KEYRING(keyring, m_dir->path());
-    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc("db.example") + "\n\n\n" +
-                                       enc("survivor") + "\n\n\n");
-    QString output = runProbe(path(), m_service, keyring.address());
-    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1 save=[]")),
-             qPrintable(output));
+    storeThroughOlderFile(keyring.address());
+    if (QTest::currentTestFailed())
+        return;
 
     // Locked at start, told once; unlocked later, read before a connection.
     QCOMPARE(keyring.lock(), QString());
-    output = runProbe(path(), m_service, keyring.address(), 3000,
-                      QStringLiteral("read,save,pause,again,save"),
-                      [&] { QCOMPARE(keyring.unlock(), QString()); });
+    QString output = runProbe(path(), m_service, keyring.address(), 3000,
+                              QStringLiteral("read,save,pause,again,save"),
+                              [&] { QCOMPARE(keyring.unlock(), QString()); });
     QVERIFY2(output.contains(QStringLiteral("read=[The MySQL password cannot be read from the "
                                             "keyring or kept in it: The keyring is locked.")),
              qPrintable(output));
@@ -490,90 +497,20 @@ void TestSettings::unchangedPasswordIsNotWritten()
     // Were it written, the save would wait for the frozen keyring as long
     // as the store waits: a minute.
     START_PRIVATE_KEYRING(keyring, m_dir->path());
-    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc("db.example") + "\n\n\n" +
-                                       enc("survivor") + "\n\n\n");
-    QString output = runProbe(path(), m_service, keyring.address());
-    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1 save=[]")),
-             qPrintable(output));
+    storeThroughOlderFile(keyring.address());
+    if (QTest::currentTestFailed())
+        return;
 
     QElapsedTimer saving;
-    output = runProbe(path(), m_service, keyring.address(), 60000,
-                      QStringLiteral("read,pause,save"), [&] {
-                          keyring.setFrozen(true);
-                          saving.start();
-                      });
+    const QString output = runProbe(path(), m_service, keyring.address(), 60000,
+                                    QStringLiteral("read,pause,save"), [&] {
+                                        keyring.setFrozen(true);
+                                        saving.start();
+                                    });
     QVERIFY2(saving.elapsed() < 20000, qPrintable(QString::number(saving.elapsed())));
     keyring.setFrozen(false);
     QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1 paused save=[]")),
              qPrintable(output));
-}
-
-void TestSettings::unreadableFileIsLeftAlone_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo"
-                          << "Not a regular file";
-    QTest::newRow("folder") << "folder"
-                            << "Is a directory";
-    QTest::newRow("no read permission") << "locked"
-                                        << "Permission denied";
-    QTest::newRow("read error") << "read error"
-                                << "Input/output error";
-}
-
-void TestSettings::unreadableFileIsLeftAlone()
-{
-    // Read in a second process: a FIFO without a writer would block an
-    // ordinary open for ever, and root needs its right to read any file
-    // taken away.
-    QFETCH(QString, kind);
-    QFETCH(QString, reason);
-    const QByteArray content =
-        "0\n1.0.1\n.\n3.2\n\n[mysql]\n" + enc("db.example") + "\n\n" + enc("ann") + "\n\n";
-    QString steps = QStringLiteral("read,save");
-    if (kind == u"fifo") {
-        QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
-        QCOMPARE(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
-    } else if (kind == u"folder") {
-        TestSupport::writeFile(path() + QStringLiteral("/inside"), content);
-    } else if (kind == u"locked") {
-        TestSupport::writeFile(path(), content);
-        QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
-        if (geteuid() == 0)
-            steps.prepend(QStringLiteral("noaccess,"));
-    } else {
-        // A file that opens but fails when read.
-        QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
-        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path()));
-    }
-    const QFileInfo before(path());
-    const QString output =
-        runProbe(path(), m_service, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), 3000, steps);
-    QVERIFY2(!output.contains(QStringLiteral("noaccess=0")), qPrintable(output));
-    const QString told =
-        QStringLiteral("read=[The settings file %1 could not be read: %2. The "
-                       "program starts with the default settings and leaves that "
-                       "file as it is: changes to the settings will not be saved.]")
-            .arg(path(), reason);
-    QVERIFY2(output.contains(told), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("save=[]")), qPrintable(output));
-
-    // Left as it was.
-    const QFileInfo after(path());
-    QCOMPARE(after.isSymLink(), before.isSymLink());
-    QCOMPARE(after.isDir(), before.isDir());
-    QCOMPARE(after.isFile(), before.isFile());
-    QCOMPARE(after.permissions(), before.permissions());
-    QCOMPARE(after.lastModified(), before.lastModified());
-    if (kind == u"folder") {
-        QCOMPARE(QDir(path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                 QStringList{"inside"});
-        QCOMPARE(TestSupport::readFile(path() + QStringLiteral("/inside")), content);
-    } else if (kind == u"locked") {
-        QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(TestSupport::readFile(path()), content);
-    }
 }
 
 void TestSettings::firstLineKeptByteForByte_data()
@@ -625,8 +562,7 @@ void TestSettings::unwritableFileIsReported()
 // The second process of runProbe: runs `steps` on the settings file `path`,
 // printing what each gives: "read" and "save" as the program does them at
 // start and quit, "again" the password read again before a connection,
-// "pause" waits for a line on the standard input, "noaccess" takes the
-// right to read files without read permission.
+// "pause" waits until runProbe lets it go on.
 static int probe(const QString &path, const QString &service, int timeoutMs, const QString &steps)
 {
     CredentialStore store(service, timeoutMs);
@@ -647,8 +583,6 @@ static int probe(const QString &path, const QString &service, int timeoutMs, con
         } else if (step == u"pause") {
             out.flush();
             TestSupport::pauseChild();
-        } else if (step == u"noaccess") {
-            out << "noaccess=" << int(TestSupport::dropFileAccessOverride()) << ' ';
         }
     }
     out << '\n';

@@ -149,10 +149,7 @@ void TestIcsRows::unreadable()
     } else if (kind == u"fifo") {
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == u"large") {
-        // Sparse: it takes no room on the disk.
-        QFile large(path);
-        QVERIFY(large.open(QIODevice::WriteOnly));
-        QVERIFY(large.resize(qint64(2) << 30));
+        TestSupport::writeSparseFile(path, qint64(2) << 30);
         addressSpace = rlim_t(1) << 30;
     }
     const Run run = icsRows({path}, addressSpace);

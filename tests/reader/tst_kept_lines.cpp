@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -495,9 +494,7 @@ void TestKeptLines::tooLargeForMemory()
     TestSupport::writeFile(kept, "SUMMARY:kept\r\n");
     const QString large = dir.filePath(QStringLiteral("large.ics"));
     if (kind == u"sparse") {
-        QFile file(large);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(1) << 30));
+        TestSupport::writeSparseFile(large, qint64(1) << 30);
     } else if (kind == u"not UTF-8") {
         const QByteArray line = "SUMMARY:" + QByteArray(1000, '\xff') + "\r\n";
         TestSupport::writeFile(large, line.repeated((24 << 20) / line.size()));
@@ -505,15 +502,12 @@ void TestKeptLines::tooLargeForMemory()
         TestSupport::writeFile(large, QByteArray("END:VEVENT\n").repeated((8 << 20) / 11));
     }
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--with-headroom"), QString::number(headroomMiB), kept, large});
-    QVERIFY(child.waitForFinished(60000));
-    // Not a crash: the program ends as it should.
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    const QByteArrayList told = child.readAllStandardOutput().split('\n');
-    QCOMPARE(told.size(), 6);
+    // No crash: the child tells what the list and the cache hold.
+    const QString output = TestSupport::runChild(
+        {QStringLiteral("--with-headroom"), QString::number(headroomMiB), kept, large},
+        QProcessEnvironment::systemEnvironment());
+    const QByteArrayList told = output.toUtf8().split('\n');
+    QVERIFY2(told.size() == 6, qPrintable(output));
     QCOMPARE(told[0], "0");
     QCOMPARE(told[1], "not enough memory");
     QCOMPARE(told[2], "1");
