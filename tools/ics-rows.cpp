@@ -91,7 +91,8 @@ int main(int argc, char **argv)
     CalendarCache cache;
     const EventList list = buildEventList(request, cache);
     if (!list.hasFile) {
-        std::fprintf(stderr, "ics-rows: cannot read %s\n", qPrintable(request.file));
+        std::fprintf(stderr, "ics-rows: cannot read %s: %s\n", qPrintable(request.file),
+                     qPrintable(list.failure));
         return 1;
     }
     if (countOnly) {

@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "ApplicationBus.h"
 #include "Cursor.h"
 #include "ExportCsv.h"
 #include "FileDialog.h"
@@ -109,17 +110,15 @@ void App::GetFile()
     Cursor::showArrow();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    file = dialog.selectedFiles().constFirst();
-    Window1::instance()->clearList();
+    const QString chosen = dialog.selectedFiles().constFirst();
     // Reading a large calendar takes a while: the dialog must not stay drawn.
     dialog.clearAway();
-    listArrivedFile();
+    listArrivedFile(chosen);
 }
 
 void App::Event_OpenDocument(const QString &document)
 {
-    file = document;
-    listArrivedFile();
+    listArrivedFile(document);
 }
 
 bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventClass,
@@ -132,10 +131,18 @@ bool App::Event_HandleAppleEvent(const AppleEvent &event, const QString &eventCl
     const std::optional<QStringList> documents = event.DescListParam(QStringLiteral("----"));
     if (!documents)
         return true;
-    file = documents->value(0);
-    Window1::instance()->clearList();
-    listArrivedFile();
+    listArrivedFile(documents->value(0));
     return true;
+}
+
+void App::listArrivedFile(const QString &arrived)
+{
+    const QString before = std::exchange(file, arrived);
+    const ListOutcome outcome = processFile(*this, calendar, *Window1::instance());
+    if (outcome.listKept)
+        file = before;
+    if (!outcome.problem.isEmpty())
+        showMessage(outcome.problem);
 }
 
 void App::requestOpenDocument(const QString &document)
@@ -146,6 +153,17 @@ void App::requestOpenDocument(const QString &document)
 void App::requestAppleEvent(const AppleEvent &event)
 {
     deliver([this, event] { Event_HandleAppleEvent(event, event.eventClass(), event.eventID()); });
+}
+
+void App::requestActivation()
+{
+    deliver([this] { activateMainWindow(); });
+}
+
+void App::takeRequestsFrom(const ApplicationBus &bus)
+{
+    connect(&bus, &ApplicationBus::activateRequested, this, &App::requestActivation);
+    connect(&bus, &ApplicationBus::appleEventReceived, this, &App::requestAppleEvent);
 }
 
 void App::deliver(std::function<void()> request)
@@ -196,7 +214,7 @@ void App::showMessage(const QString &text)
 
 QString App::ProcessFile()
 {
-    return processFile(*this, calendar, *Window1::instance());
+    return processFile(*this, calendar, *Window1::instance()).problem;
 }
 
 void App::setDateRange()
@@ -210,9 +228,15 @@ void App::ExportDataCSV()
     exportListToCsv(*this, window->listModel(), window);
 }
 
+MySqlSettings App::connectionSettings()
+{
+    m_settings.readPasswordAgain(*this);
+    return mySql();
+}
+
 QString App::chkMySQL(bool getColumns)
 {
-    return checkMySql(mySql(), getColumns, MySQLtable);
+    return checkMySql(connectionSettings(), getColumns, MySQLtable);
 }
 
 void App::ExportDataMySQL()
@@ -222,5 +246,5 @@ void App::ExportDataMySQL()
         return;
     }
     Cursor::showWait();
-    showMessage(exportToMySql(mySql(), MySQLmatch, Window1::instance()->listModel()));
+    showMessage(exportToMySql(connectionSettings(), MySQLmatch, Window1::instance()->listModel()));
 }

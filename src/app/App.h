@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class ApplicationBus;
+
 // The application object: the shared state, start-up and shutdown, the
 // routes by which a file arrives, and the operations that the windows reach
 // through app().
@@ -47,17 +49,23 @@ public:
     void GetFile();
 
     QString ProcessFile() override;
+    void listArrivedFile(const QString &arrived) override;
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
+    MySqlSettings connectionSettings() override;
     QString chkMySQL(bool getColumns) override;
     void ExportDataMySQL() override;
     void showMessage(const QString &text) override;
     void setDateRange() override;
 
     // The desktop's requests: held until Event_Open has read the settings,
-    // then handed to Event_OpenDocument or Event_HandleAppleEvent.
+    // then handed to Event_OpenDocument, Event_HandleAppleEvent or
+    // activateMainWindow.
     void requestOpenDocument(const QString &document);
     void requestAppleEvent(const AppleEvent &event);
+    void requestActivation();
+    // Takes the requests of later starts that arrive on the session bus.
+    void takeRequestsFrom(const ApplicationBus &bus);
     // Shows the main window, creating it when it is closed.
     void activateMainWindow();
 

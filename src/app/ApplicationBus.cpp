@@ -12,6 +12,9 @@ const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 // A running instance answers at once; a hung one must not hold up the start.
 constexpr int handOverTimeoutMs = 10000;
 
+// Each call is answered as soon as it has been taken: the request runs from
+// the event loop afterwards, so that a long rebuild or a message it shows
+// never holds up the caller.
 class ApplicationAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -24,7 +27,7 @@ public Q_SLOTS:
     void Activate(const QVariantMap &platform_data)
     {
         Q_UNUSED(platform_data);
-        emit m_bus->activateRequested();
+        QMetaObject::invokeMethod(m_bus, &ApplicationBus::activateRequested, Qt::QueuedConnection);
     }
 
     void Open(const QStringList &uris, const QVariantMap &platform_data)
@@ -39,7 +42,10 @@ public Q_SLOTS:
         AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
         if (!files.isEmpty())
             event.setDescListParam(QStringLiteral("----"), files);
-        emit m_bus->appleEventReceived(event);
+        QMetaObject::invokeMethod(m_bus, &ApplicationBus::activateRequested, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_bus, [bus = m_bus, event] { emit bus->appleEventReceived(event); },
+            Qt::QueuedConnection);
     }
 
 private:

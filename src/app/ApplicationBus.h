@@ -33,7 +33,9 @@ public:
     static QString objectPath();
 
 Q_SIGNALS:
-    // Open: an "aevt"/"odoc" event whose direct object lists the local files.
+    // Each from the event loop, after the call has been answered.
+    // Open: activateRequested, then an "aevt"/"odoc" event whose direct
+    // object lists the local files.
     void appleEventReceived(const AppleEvent &event);
     void activateRequested();
 

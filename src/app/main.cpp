@@ -23,10 +23,7 @@ int main(int argc, char **argv)
     ApplicationBus bus(QDBusConnection::sessionBus());
     if (bus.start() == ApplicationBus::Role::Secondary && bus.handOver(documents))
         return 0;
-    QObject::connect(&bus, &ApplicationBus::appleEventReceived, &application,
-                     &App::requestAppleEvent);
-    QObject::connect(&bus, &ApplicationBus::activateRequested, &application,
-                     &App::activateMainWindow);
+    application.takeRequestsFrom(bus);
     for (const QString &document : documents)
         application.requestOpenDocument(document);
 

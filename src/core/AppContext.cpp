@@ -17,13 +17,6 @@ AppContext::~AppContext()
     theApp = nullptr;
 }
 
-void AppContext::listArrivedFile()
-{
-    const QString problem = ProcessFile();
-    if (!problem.isEmpty())
-        showMessage(problem);
-}
-
 AppContext &app()
 {
     return *theApp;

@@ -13,15 +13,19 @@ public:
     // `file` could not be read (the list then shows its headings only); empty
     // when it was listed or there is none. A rebuild tells the user nothing.
     virtual QString ProcessFile() = 0;
-    // Lists `file`, which has just arrived, and tells the user when it
-    // cannot be read.
-    void listArrivedFile();
+    // Makes `arrived` the current file and lists it, telling the user when it
+    // cannot be read. A file too large for memory is not taken: `file` and
+    // the list stay as they were.
+    virtual void listArrivedFile(const QString &arrived) = 0;
     // The default period into dateFrom and dateTo, shown in the main window.
     virtual void setDateRange() = 0;
     // "R" reads the settings file into the shared state, "S" rewrites it.
     virtual void Preferences(const QString &mode) = 0;
     // Writes the main window's list to a CSV file that the user chooses.
     virtual void ExportDataCSV() = 0;
+    // The MySQL settings for a connection. When the keyring could not give the
+    // password before, it is asked again first: it may have been unlocked since.
+    virtual MySqlSettings connectionSettings() = 0;
     // Checks the MySQL settings, the connection and the table; with
     // `getColumns` also reads the table's columns into MySQLtable. Returns the
     // empty text for success, else the text to show; shows nothing itself.

@@ -29,8 +29,8 @@ struct AppState
     Date dateFrom;
     Date dateTo;
 
-    // The settings file's first line, written back as it was read.
-    QString prefsFirstLine;
+    // The settings file's first line, written back byte for byte as it was read.
+    QByteArray prefsFirstLine;
     // Whether MySQL[MySQLPassword] is the password to keep in the credential
     // store: false while the store could not be read, so that writing the
     // settings cannot erase a password that it still holds.

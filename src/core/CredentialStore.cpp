@@ -1,5 +1,9 @@
 #include "CredentialStore.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
@@ -35,6 +39,31 @@ QString timeoutText()
     return QStringLiteral("The keyring did not answer.");
 }
 
+// Whether the Secret Service holds the password in a locked collection.
+// QtKeychain reads such a password as missing when no unlock prompt can be
+// shown (or the user dismissed it).
+bool lockedInSecretService(const QString &service, int timeoutMs)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    // QtKeychain's attributes of the entry.
+    QDBusArgument attributes;
+    attributes.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+    for (const auto &[name, value] : {std::pair{QStringLiteral("server"), service},
+                                      std::pair{QStringLiteral("user"), passwordKey}}) {
+        attributes.beginMapEntry();
+        attributes << name << value;
+        attributes.endMapEntry();
+    }
+    attributes.endMap();
+    call << QVariant::fromValue(attributes);
+    call.setAutoStartService(false);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2 &&
+           !qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).isEmpty();
+}
+
 } // namespace
 
 CredentialStore::CredentialStore(QString service, int timeoutMs)
@@ -54,6 +83,9 @@ CredentialStore::ReadResult CredentialStore::readPassword() const
     });
     if (!finished)
         result.error = timeoutText();
+    else if (result.error.isEmpty() && result.password.isEmpty() &&
+             lockedInSecretService(m_service, m_timeoutMs))
+        result.error = QStringLiteral("The keyring is locked.");
     return result;
 }
 

@@ -68,6 +68,20 @@ bool MatchEntry::hasNoColumn(QStringView text)
     return text.startsWith(u"-1::") || text.startsWith(u"0::");
 }
 
+namespace {
+
+// Whether `text` ends in a "\" that reads as itself: a ":" after it would
+// make the two an escaped ":".
+bool endsInLoneBackslash(QStringView text)
+{
+    qsizetype run = 0;
+    while (run < text.size() && text[text.size() - 1 - run] == u'\\')
+        ++run;
+    return run % 2 == 1;
+}
+
+} // namespace
+
 void applyMatchStartValues(QStringList &mapping)
 {
     while (mapping.size() < MySQLmatchCount)
@@ -75,8 +89,12 @@ void applyMatchStartValues(QStringList &mapping)
     if (mapping[MatchHoursUnit] == QStringLiteral("0:"))
         mapping[MatchHoursUnit] = QStringLiteral("H::");
     for (int i = MatchExtraField1; i <= MatchExtraField3; ++i) {
-        if (!mapping[i].endsWith(QStringLiteral("::")))
-            mapping[i] += QStringLiteral("::");
+        if (mapping[i].endsWith(QStringLiteral("::")))
+            continue;
+        // Doubled, the last part's "\" keeps its meaning.
+        if (endsInLoneBackslash(mapping[i]))
+            mapping[i] += u'\\';
+        mapping[i] += QStringLiteral("::");
     }
 }
 

@@ -71,8 +71,9 @@ private:
 };
 
 // The repairs after reading stored entries: "0:" appended up to 21 entries,
-// entry 11 "0:" becomes "H::", and extra fields not ending in "::" get "::",
-// so that every reader finds the parts it takes by position.
+// entry 11 "0:" becomes "H::", and extra fields not ending in "::" get "::"
+// (a lone "\" at their end doubled first, so that it keeps its meaning), so
+// that every reader finds the parts it takes by position.
 void applyMatchStartValues(QStringList &mapping);
 
 // Whether entry 14 switches the hours to hundredths: it reads as the number 1.

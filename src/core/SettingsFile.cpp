@@ -2,11 +2,13 @@
 
 #include "CredentialStore.h"
 #include "Numbers.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace {
 
@@ -31,11 +33,6 @@ QList<QByteArray> splitLines(QByteArray content)
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-QString passwordFailure(const QString &error)
-{
-    return QStringLiteral("The MySQL password could not be saved in the keyring: %1").arg(error);
 }
 
 } // namespace
@@ -83,17 +80,27 @@ QString SettingsFile::read(AppState &state)
 {
     QString message;
     QByteArray content = defaultContent;
-    QFile file(m_path);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly))
-            content = file.readAll();
-    } else {
+    // A FIFO or a device at the path cannot hold the start.
+    RegularFile file(m_path);
+    if (file.error() == ENOENT || file.error() == ENOTDIR) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         QSaveFile created(m_path);
         if (!created.open(QIODevice::WriteOnly) || created.write(defaultContent) < 0 ||
             !created.commit())
             message = QStringLiteral("The settings file %1 could not be created: %2")
                           .arg(m_path, created.errorString());
+    } else {
+        const QByteArray read = file.readAll();
+        if (file.error() == 0) {
+            content = read;
+        } else {
+            // Never written over: it holds the user's settings.
+            m_unread = true;
+            message = QStringLiteral("The settings file %1 could not be read: %2. The program "
+                                     "starts with the default settings and leaves that file as "
+                                     "it is: changes to the settings will not be saved.")
+                          .arg(m_path, file.failure());
+        }
     }
 
     const QList<QByteArray> lines = splitLines(content);
@@ -101,7 +108,7 @@ QString SettingsFile::read(AppState &state)
         return index < lines.size() ? lines[index] : QByteArray();
     };
 
-    state.prefsFirstLine = QString::fromUtf8(line(0));
+    state.prefsFirstLine = line(0);
 
     QList<QByteArray> flags = line(1).split('.');
     for (int i = 0; i < EventColumnCount; ++i)
@@ -118,13 +125,17 @@ QString SettingsFile::read(AppState &state)
     state.dateRange = order.size() == 2 ? leadingInteger(QString::fromLatin1(order.value(1))) : 0;
 
     QStringList *section = nullptr;
+    QByteArray passwordLine;
     for (qsizetype i = 4; i < lines.size(); ++i) {
-        if (lines[i] == mysqlSection)
+        if (lines[i] == mysqlSection) {
             section = &state.MySQL;
-        else if (lines[i] == mappingSection)
+        } else if (lines[i] == mappingSection) {
             section = &state.MySQLmatch;
-        else if (section)
+        } else if (section) {
+            if (section == &state.MySQL && section->size() == MySQLPassword)
+                passwordLine = lines[i];
             section->append(decodeValue(lines[i]));
+        }
     }
 
     while (state.MySQL.size() < MySQLsettingsCount)
@@ -133,39 +144,76 @@ QString SettingsFile::read(AppState &state)
 
     if (state.MySQL[MySQLPassword].isEmpty()) {
         const CredentialStore::ReadResult stored = m_store.readPassword();
-        state.MySQL[MySQLPassword] = stored.password;
-        state.passwordKnown = stored.error.isEmpty();
-    } else {
-        // An older file with the password in it: move it into the store and
-        // take it out of the file at once.
-        state.passwordKnown = true;
-        const QString error = m_store.writePassword(state.MySQL[MySQLPassword]);
-        if (!error.isEmpty()) {
+        takeStored(state, stored);
+        if (!stored.error.isEmpty() && !state.MySQL[MySQLServer].isEmpty() && message.isEmpty()) {
             m_passwordFailureShown = true;
-            return passwordFailure(error);
+            return QStringLiteral("The MySQL password cannot be read from the keyring or kept in "
+                                  "it: %1\rThe keyring is asked again before each connection to "
+                                  "the MySQL server.")
+                .arg(stored.error);
         }
-        const QString written = writeFile(state);
-        if (!written.isEmpty())
-            return written;
+        return message;
     }
-    return message;
+    // An older file with the password in it: its line stays as it was until
+    // the keyring holds that password, and then leaves the file at once.
+    state.passwordKnown = true;
+    m_passwordLine = passwordLine;
+    const QString error = m_store.writePassword(state.MySQL[MySQLPassword]);
+    if (!error.isEmpty()) {
+        m_passwordFailureShown = true;
+        return QStringLiteral("The MySQL password could not be saved in the keyring: %1\rIt "
+                              "stays in the settings file %2 until the keyring takes it.")
+            .arg(error, m_path);
+    }
+    m_stored = state.MySQL[MySQLPassword];
+    m_passwordLine.clear();
+    return writeFile(state);
+}
+
+void SettingsFile::takeStored(AppState &state, const CredentialStore::ReadResult &stored)
+{
+    state.MySQL[MySQLPassword] = stored.password;
+    state.passwordKnown = stored.error.isEmpty();
+    m_storeUnread = !state.passwordKnown;
+    if (state.passwordKnown)
+        m_stored = stored.password;
+}
+
+void SettingsFile::readPasswordAgain(AppState &state)
+{
+    // A password typed since is the one that counts.
+    if (m_storeUnread && !state.passwordKnown)
+        takeStored(state, m_store.readPassword());
 }
 
 QString SettingsFile::save(AppState &state)
 {
-    const QString written = writeFile(state);
-    if (!state.passwordKnown)
-        return written;
-    const QString error = m_store.writePassword(state.MySQL.value(MySQLPassword));
-    if (error.isEmpty() || m_passwordFailureShown)
-        return written;
-    m_passwordFailureShown = true;
-    return written.isEmpty() ? passwordFailure(error) : written + u'\r' + passwordFailure(error);
+    if (m_unread)
+        return {};
+    QString keyringProblem;
+    const QString password = state.MySQL.value(MySQLPassword);
+    // A password unchanged since it was read is not written again: a keyring
+    // that does not answer then costs no wait.
+    if (state.passwordKnown && m_stored != password) {
+        const QString error = m_store.writePassword(password);
+        if (error.isEmpty()) {
+            m_stored = password;
+            m_passwordLine.clear();
+        } else if (!m_passwordFailureShown) {
+            m_passwordFailureShown = true;
+            keyringProblem =
+                QStringLiteral("The MySQL password could not be saved in the keyring: %1")
+                    .arg(error);
+        }
+    }
+    QStringList told = {writeFile(state), keyringProblem};
+    told.removeAll(QString());
+    return told.join(u'\r');
 }
 
 QString SettingsFile::writeFile(const AppState &state) const
 {
-    QByteArray content = state.prefsFirstLine.toUtf8() + '\n';
+    QByteArray content = state.prefsFirstLine + '\n';
     QByteArrayList flags;
     for (int i = 0; i < EventColumnCount; ++i)
         flags.append(QByteArray::number(state.colStatus.value(i)));
@@ -175,7 +223,7 @@ QString SettingsFile::writeFile(const AppState &state) const
     content += '\n';
     content += mysqlSection + '\n';
     for (int i = 0; i < MySQLsettingsCount; ++i)
-        content += (i == MySQLPassword ? QByteArray() : encodeValue(state.MySQL.value(i))) + '\n';
+        content += (i == MySQLPassword ? m_passwordLine : encodeValue(state.MySQL.value(i))) + '\n';
     content += mappingSection + '\n';
     for (const QString &entry : state.MySQLmatch)
         content += encodeValue(entry) + '\n';

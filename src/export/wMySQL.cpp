@@ -118,7 +118,7 @@ void wMySQL::fillList(int list)
     // A slow server keeps the window waiting for its answer.
     Cursor::showWait();
     const ValueListFill fill = fillValueList(list, state.MySQLmatch.value(MatchExtraField1 + i),
-                                             state.mySql(), placeholderIds(list));
+                                             state.connectionSettings(), placeholderIds(list));
     Cursor::showArrow();
     if (fill.connected) {
         QLabel *label = m_extraLabels[i];

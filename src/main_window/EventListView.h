@@ -20,7 +20,6 @@ public:
     // Sorts by `column` and marks its heading; a column that the list does not
     // have sorts nothing and marks none.
     void sortBy(int column, Qt::SortOrder order);
-    void DeleteAllRows() { m_list->DeleteAllRows(); }
 
     // The selected rows as tab-separated lines.
     QString selectedRowsText() const;

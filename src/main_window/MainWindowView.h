@@ -13,8 +13,6 @@ public:
     // The rows of a rebuild with their headings and widths, sorted by list
     // column `sortColumn`; a list without a file shows its headings only.
     virtual void showList(EventList list, int sortColumn) = 0;
-    // Removes the rows; the columns and headings stay.
-    virtual void clearList() = 0;
     virtual void showPeriod(const Date &from, const Date &to) = 0;
     virtual void showTitle(const QString &title) = 0;
     // The list as shown, rows in their sorted order: what the exports read.

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-QString processFile(const AppState &state, CalendarCache &cache, MainWindowView &window)
+ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowView &window)
 {
     Cursor::showWait();
     const auto arrow = qScopeGuard([] { Cursor::showArrow(); });
@@ -19,15 +19,23 @@ QString processFile(const AppState &state, CalendarCache &cache, MainWindowView 
     const ListRequest request{state.file, state.colStatus, state.dateFrom, state.dateTo,
                               state.decSep};
     EventList list = buildEventList(request, cache);
+    ListOutcome outcome;
+    if (!list.hasFile && !state.file.isEmpty()) {
+        outcome.problem =
+            QStringLiteral("The calendar file %1 could not be opened: %2")
+                .arg(QDir::toNativeSeparators(QFileInfo(state.file).absoluteFilePath()),
+                     list.failure);
+        // Nothing is lost to a file that does not fit: the rows shown stay.
+        outcome.listKept = list.lackedMemory();
+        if (outcome.listKept)
+            return outcome;
+    }
     const bool listed = list.hasFile;
     const QString title = list.title;
     window.showList(std::move(list), int(state.sortCol));
     if (listed)
         window.showTitle(title);
-    if (listed || state.file.isEmpty())
-        return {};
-    return QStringLiteral("The calendar file %1 could not be opened: %2")
-        .arg(QDir::toNativeSeparators(QFileInfo(state.file).absoluteFilePath()), cache.failure());
+    return outcome;
 }
 
 void setDateRange(AppState &state, const Date &now, MainWindowView &window)

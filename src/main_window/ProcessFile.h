@@ -7,11 +7,20 @@ class Date;
 class MainWindowView;
 struct AppState;
 
+// What a rebuild of the main window's list tells its caller.
+struct ListOutcome
+{
+    // The message that tells why the file could not be read; empty when it
+    // was listed or there is none.
+    QString problem;
+    // The file did not fit in memory: the window still shows what it showed.
+    bool listKept = false;
+};
+
 // Rebuilds the main window's list from the state: the kept lines of
 // state.file (read again only when the file changed), the period, the shown
-// columns and the decimal separator. Returns the message that tells why
-// state.file could not be read; empty when it was listed or there is none.
-QString processFile(const AppState &state, CalendarCache &cache, MainWindowView &window);
+// columns and the decimal separator.
+ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowView &window);
 
 // The default period on the day `now` into dateFrom and dateTo, shown in the
 // period fields; the list is not rebuilt.

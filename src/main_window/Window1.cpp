@@ -165,11 +165,6 @@ void Window1::fitWidth(int totalWidth)
         move(std::max(available.x(), x() - overhang), y());
 }
 
-void Window1::clearList()
-{
-    m_listbox1->DeleteAllRows();
-}
-
 void Window1::showPeriod(const Date &from, const Date &to)
 {
     m_editDateFrom->setText(from.abbreviatedDate());
@@ -253,8 +248,7 @@ void Window1::Event_DropObject(const QMimeData *object)
     const QStringList files = droppedFiles(object);
     if (files.isEmpty())
         return;
-    app().file = files.constFirst();
-    app().listArrivedFile();
+    app().listArrivedFile(files.constFirst());
 }
 
 void Window1::dragEnterEvent(QDragEnterEvent *event)

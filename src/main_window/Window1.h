@@ -29,7 +29,6 @@ public:
     void Event_Open();
 
     void showList(EventList list, int sortColumn) override;
-    void clearList() override;
     void showPeriod(const Date &from, const Date &to) override;
     void showTitle(const QString &title) override;
     const EventListModel &listModel() const override { return *m_listbox1->list(); }

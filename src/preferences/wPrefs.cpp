@@ -358,12 +358,15 @@ void wPrefs::setgetMySQL(const QString &mode)
         return;
     }
 
-    state.setMySql(typedConnection({m_prefMySQLserver->text(), m_prefMySQLport->text(),
-                                    m_prefMySQLuser->text(), m_prefMySQLpass->text(),
-                                    m_prefMySQLdb->text(), m_prefMySQLtable->text()}));
     // A password typed here is the one to keep, also where the credential
-    // store could not be read at start-up.
-    if (m_prefMySQLpass->isModified())
+    // store could not be read at start-up; an untouched field keeps the
+    // state's, which the keyring may have given since the window opened.
+    const bool typed = m_prefMySQLpass->isModified();
+    state.setMySql(typedConnection(
+        {m_prefMySQLserver->text(), m_prefMySQLport->text(), m_prefMySQLuser->text(),
+         typed ? m_prefMySQLpass->text() : state.MySQL.value(MySQLPassword), m_prefMySQLdb->text(),
+         m_prefMySQLtable->text()}));
+    if (typed)
         state.passwordKnown = true;
 
     MappingForm form = m_filled;
@@ -432,5 +435,5 @@ void wPrefs::prefExtraB_Action(int field)
 
 void wPrefs::execSQL(const QString &sql)
 {
-    app().showMessage(tryQuery(app().mySql(), sql));
+    app().showMessage(tryQuery(app().connectionSettings(), sql));
 }

@@ -1,12 +1,11 @@
 #include "CalendarCache.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <new>
 
 namespace {
 
@@ -17,29 +16,13 @@ qint64 modifiedNanoseconds(const struct stat &status)
     return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-QString notRegular(const struct stat &status)
-{
-    return S_ISDIR(status.st_mode) ? qt_error_string(EISDIR) : QStringLiteral("Not a regular file");
-}
-
 } // namespace
+
+const QString &CalendarCache::notEnoughMemory()
+{
+    static const QString text = QStringLiteral("not enough memory");
+    return text;
+}
 
 bool CalendarCache::unreadable(const QString &fullPath, const QString &reason)
 {
@@ -55,41 +38,35 @@ bool CalendarCache::load(const QString &path)
     if (path.isEmpty())
         return false;
     const QString fullPath = QFileInfo(path).absoluteFilePath();
-    const QByteArray nativePath = QFile::encodeName(fullPath);
 
     struct stat status;
-    if (::stat(nativePath.constData(), &status) != 0)
-        return unreadable(fullPath, qt_error_string(errno));
-    if (!S_ISREG(status.st_mode))
-        return unreadable(fullPath, notRegular(status));
+    if (const QString problem = RegularFile::regularStatus(QFile::encodeName(fullPath), status);
+        !problem.isEmpty())
+        return unreadable(fullPath, problem);
     if (fullPath == m_filesv && status.st_size == m_size &&
         modifiedNanoseconds(status) == m_modified)
         return true;
 
-    // Non-blocking, so that a FIFO put in the file's place meanwhile cannot
-    // hold the open; only a regular file is read.
-    const FileDescriptor file(::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
-        return unreadable(fullPath, qt_error_string(errno));
-    if (!S_ISREG(status.st_mode))
-        return unreadable(fullPath, notRegular(status));
-
-    KeptLinesReader reader(qsizetype(status.st_size));
-    const std::unique_ptr<char[]> chunk(new char[chunkSize]);
-    for (;;) {
-        const ssize_t count = ::read(file.get(), chunk.get(), chunkSize);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return unreadable(fullPath, qt_error_string(errno));
+    // A FIFO put in the file's place meanwhile cannot hold the open.
+    RegularFile file(fullPath);
+    if (!file.isOpen())
+        return unreadable(fullPath, file.failure());
+    // The lines are replaced only after the whole file has been read; a file
+    // too large for memory leaves them as they are.
+    try {
+        KeptLinesReader reader(qsizetype(file.status().st_size));
+        const std::unique_ptr<char[]> chunk(new char[chunkSize]);
+        for (qint64 count; (count = file.read(chunk.get(), chunkSize)) != 0;) {
+            if (count < 0)
+                return unreadable(fullPath, file.failure());
+            reader.append(QByteArrayView(chunk.get(), count));
         }
-        reader.append(QByteArrayView(chunk.get(), count));
+        m_lines = reader.finish();
+    } catch (const std::bad_alloc &) {
+        return unreadable(fullPath, notEnoughMemory());
     }
-    m_lines = reader.finish();
     m_filesv = fullPath;
-    m_size = status.st_size;
-    m_modified = modifiedNanoseconds(status);
+    m_size = file.status().st_size;
+    m_modified = modifiedNanoseconds(file.status());
     return true;
 }

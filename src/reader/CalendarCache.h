@@ -18,8 +18,10 @@ public:
     // since it was listed) and the result is true, otherwise false.
     bool load(const QString &path);
     // Why the last load() gave false, as the system tells it ("No such file
-    // or directory"); empty after a load that gave true.
+    // or directory"), or notEnoughMemory(); empty after a load that gave true.
     const QString &failure() const { return m_failure; }
+    // The reason of a file whose lines do not fit in memory.
+    static const QString &notEnoughMemory();
 
     const QString &filesv() const { return m_filesv; }
     const KeptLines &lines() const { return m_lines; }

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -251,12 +252,26 @@ EventList buildEventList(const ListRequest &request, const KeptLines &lines)
 
 EventList buildEventList(const ListRequest &request, CalendarCache &cache)
 {
+    QString failure;
     if (request.file.isEmpty() || !cache.load(request.file)) {
-        EventList list;
-        EventListBuilder builder(request, list);
-        return list;
+        failure = cache.failure();
+    } else {
+        try {
+            return buildEventList(request, cache.lines());
+        } catch (const std::bad_alloc &) {
+            failure = CalendarCache::notEnoughMemory();
+        }
     }
-    return buildEventList(request, cache.lines());
+    // The headings alone.
+    EventList list;
+    EventListBuilder builder(request, list);
+    list.failure = failure;
+    return list;
+}
+
+bool EventList::lackedMemory() const
+{
+    return failure == CalendarCache::notEnoughMemory();
 }
 
 qsizetype EventList::rowCount() const

@@ -16,9 +16,15 @@ public:
     QStringList headings; // of the shown columns
     QList<int> columns;   // the EventColumn of each list column
     bool hasFile = false; // false: no current file, or it could not be read
-    QString widthsText;   // "56,72,..." of the shown columns; empty without a file
-    int totalWidth = 70;  // 70 plus the shown widths
-    QString title;        // the file's name with its extension
+    // Why the file could not be read, as the system tells it or
+    // CalendarCache::notEnoughMemory(); empty when it was or there is none.
+    QString failure;
+    QString widthsText;  // "56,72,..." of the shown columns; empty without a file
+    int totalWidth = 70; // 70 plus the shown widths
+    QString title;       // the file's name with its extension
+
+    // Whether the file or its rows did not fit in memory.
+    bool lackedMemory() const;
 
     qsizetype rowCount() const;
     QString cell(qsizetype row, int listColumn) const;

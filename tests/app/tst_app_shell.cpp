@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <unistd.h>
 
 // The application object: start-up without a settings file, the routes by
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void unreadableCalendarIsTold_data();
     void unreadableCalendarIsTold();
     void deletedCalendarStaysListed();
+    void tooLargeCalendarKeepsTheList_data();
+    void tooLargeCalendarKeepsTheList();
     void appleEvents_data();
     void appleEvents();
     void requestsAfterTheStart();
@@ -107,6 +111,48 @@ QString cannotOpen(const QString &path, const char *reason)
 {
     return QStringLiteral("The calendar file %1 could not be opened: %2")
         .arg(path, QString::fromUtf8(reason));
+}
+
+// Brings `file` by `route`: "open dialog", "open document", "Apple event" or "drop".
+void arrive(const QString &route, const QString &file)
+{
+    if (route == u"open dialog") {
+        whenModal([file](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        App::instance().GetFile();
+    } else if (route == u"open document") {
+        App::instance().Event_OpenDocument(file);
+    } else if (route == u"Apple event") {
+        AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
+        event.setDescListParam(QStringLiteral("----"), {file});
+        QVERIFY(App::instance().Event_HandleAppleEvent(event, event.eventClass(), event.eventID()));
+    } else {
+        QMimeData object;
+        object.setUrls({QUrl::fromLocalFile(file)});
+        Window1::instance()->Event_DropObject(&object);
+    }
+}
+
+// In the child process of tooLargeCalendarKeepsTheList: lists a calendar,
+// then gets far less memory than `large` needs and brings it by `route`.
+// Prints the messages, the rows, the current file and the title.
+int listTooLarge(const QString &route, const QString &listed, const QString &large)
+{
+    App::instance().Event_Open();
+    app().dateRange = 4;
+    app().setDateRange();
+    App::instance().Event_OpenDocument(listed);
+    if (!TestSupport::limitAddressSpace(quint64(1) << 30))
+        return 2;
+    const QStringList told = messagesDuring([&] { arrive(route, large); });
+    const EventListModel *list = Window1::instance()->Listbox1()->list();
+    std::printf("%s\n%d\n%s\n%s\n", qPrintable(told.join(u'|')), list->rowCount(),
+                qPrintable(app().file), qPrintable(Window1::instance()->windowTitle()));
+    return 0;
 }
 
 } // namespace
@@ -280,18 +326,7 @@ void TestAppShell::unreadableCalendarIsTold()
             return;
         }
         spoil();
-        if (route == u"open document") {
-            App::instance().Event_OpenDocument(file);
-        } else if (route == u"Apple event") {
-            AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
-            event.setDescListParam(QStringLiteral("----"), {file});
-            QVERIFY(
-                App::instance().Event_HandleAppleEvent(event, event.eventClass(), event.eventID()));
-        } else {
-            QMimeData object;
-            object.setUrls({QUrl::fromLocalFile(file)});
-            window->Event_DropObject(&object);
-        }
+        arrive(route, file);
     });
     QCOMPARE(told, QStringList{cannotOpen(file, reason.toUtf8().constData())});
     QCOMPARE(app().file, file);
@@ -333,6 +368,35 @@ void TestAppShell::deletedCalendarStaysListed()
     QCOMPARE(messagesDuring([&] { App::instance().Event_OpenDocument(gone); }),
              QStringList{cannotOpen(gone, "No such file or directory")});
     QCOMPARE(rows(), 0);
+}
+
+void TestAppShell::tooLargeCalendarKeepsTheList_data()
+{
+    QTest::addColumn<QString>("route");
+    for (const char *route : {"open dialog", "open document", "Apple event", "drop"})
+        QTest::newRow(route) << route;
+}
+
+void TestAppShell::tooLargeCalendarKeepsTheList()
+{
+    // In a process of its own: only it runs short of memory.
+    QFETCH(QString, route);
+    const QString listed = calendar("two.ics");
+    const QString large = calendar("large.ics");
+    TestSupport::writeSparseFile(large, qint64(16) << 30);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    // No crash: the program goes on and tells what it shows.
+    const QStringList told =
+        TestSupport::runChild({QStringLiteral("--too-large"), route, listed, large}, environment)
+            .split(u'\n');
+    QCOMPARE(told.value(0), cannotOpen(large, "not enough memory"));
+    // The calendar listed before stays, with its rows and title.
+    QCOMPARE(told.value(1), QStringLiteral("2"));
+    QCOMPARE(told.value(2), listed);
+    QCOMPARE(told.value(3), QStringLiteral("two.ics"));
 }
 
 void TestAppShell::appleEvents_data()
@@ -515,5 +579,16 @@ void TestAppShell::quitWritesTheSettingsOnce()
     QCOMPARE(lines.value(2), QByteArray("."));
 }
 
-ORVANEL_APP_TEST_MAIN(TestAppShell)
+int main(int argc, char **argv)
+{
+    FileTypes::_Initialize();
+    App application(argc, argv, CredentialStore(testCredentialService()));
+    if (argc == 5 && qstrcmp(argv[1], "--too-large") == 0)
+        return listTooLarge(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            QString::fromLocal8Bit(argv[4]));
+    TestAppShell test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    CredentialStore(testCredentialService()).writePassword(QString());
+    return failures;
+}
 #include "tst_app_shell.moc"

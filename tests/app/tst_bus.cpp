@@ -1,8 +1,10 @@
 #include "ApplicationBus.h"
+#include "PrivateBus.h"
 #include "TestSupport.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -26,12 +28,14 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void openTakesLocalFilesOnly_data();
     void openTakesLocalFilesOnly();
+    void answeredBeforeTheRequestRuns_data();
+    void answeredBeforeTheRequestRuns();
     void documentArguments_data();
     void documentArguments();
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_daemon;
+    PrivateBus m_daemon{m_dir.path()};
     QString m_address;
     std::unique_ptr<ApplicationBus> m_primary;
 };
@@ -39,16 +43,11 @@ private:
 void TestBus::initTestCase()
 {
     qRegisterMetaType<AppleEvent>();
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
-    m_daemon.start(daemon,
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address"), QStringLiteral("--address=") + m_address});
-    QVERIFY(m_daemon.waitForStarted());
-    // The address is printed once the bus listens.
-    QVERIFY(m_daemon.waitForReadyRead(10000));
+    const QString problem = m_daemon.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    m_address = m_daemon.address();
     const QDBusConnection connection =
         QDBusConnection::connectToBus(m_address, QStringLiteral("primary"));
     QVERIFY(connection.isConnected());
@@ -61,10 +60,6 @@ void TestBus::cleanupTestCase()
     m_primary.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("primary"));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
 }
 
 void TestBus::roles()
@@ -113,12 +108,13 @@ void TestBus::secondStartHandsOver()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
+    // Open shows the running program too.
+    QTRY_COMPARE(activated.count(), 1);
     if (files.isEmpty()) {
-        QCOMPARE(activated.count(), 1);
         QCOMPARE(opened.count(), 0);
         return;
     }
-    QCOMPARE(opened.count(), 1);
+    QTRY_COMPARE(opened.count(), 1);
     const auto event = opened.at(0).at(0).value<AppleEvent>();
     QCOMPARE(event.eventClass(), QStringLiteral("aevt"));
     QCOMPARE(event.eventID(), QStringLiteral("odoc"));
@@ -154,12 +150,48 @@ void TestBus::openTakesLocalFilesOnly()
     const QDBusMessage reply =
         QDBusConnection(QStringLiteral("second")).call(call, QDBus::BlockWithGui, 10000);
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(opened.count(), 1);
+    QTRY_COMPARE(opened.count(), 1);
     const auto event = opened.at(0).at(0).value<AppleEvent>();
     const std::optional<QStringList> list = event.DescListParam(QStringLiteral("----"));
     QCOMPARE(list.has_value(), directObject);
     if (list)
         QCOMPARE(*list, files);
+}
+
+void TestBus::answeredBeforeTheRequestRuns_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("Activate") << "Activate";
+    QTest::newRow("Open") << "Open";
+}
+
+void TestBus::answeredBeforeTheRequestRuns()
+{
+    // A request can take long (a message that waits for the user, a large
+    // calendar): the caller has its answer before the request runs.
+    QFETCH(QString, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(ApplicationBus::serviceName(), ApplicationBus::objectPath(),
+                                       QStringLiteral("org.freedesktop.Application"), method);
+    if (method == u"Open")
+        call << QStringList{QStringLiteral("file:///tmp/a.ics")};
+    call << QVariantMap();
+    const QDBusPendingCall pending = QDBusConnection(QStringLiteral("second")).asyncCall(call);
+    int runs = 0;
+    bool answeredFirst = false;
+    const auto run = [&] {
+        ++runs;
+        answeredFirst = QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
+    };
+    QObject context;
+    if (method == u"Open")
+        connect(m_primary.get(), &ApplicationBus::appleEventReceived, &context, run);
+    else
+        connect(m_primary.get(), &ApplicationBus::activateRequested, &context, run);
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(answeredFirst);
+    QVERIFY(pending.isValid());
+    QCOMPARE(pending.reply().type(), QDBusMessage::ReplyMessage);
 }
 
 void TestBus::documentArguments_data()

@@ -1,9 +1,17 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <QTextStream>
+#include <cstdio>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -27,6 +35,70 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+void writeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QVERIFY2(file.resize(size), qPrintable(file.errorString()));
+}
+
+QString runChild(const QStringList &arguments, const QProcessEnvironment &environment,
+                 const std::function<void()> &atPause)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QByteArray output;
+    while (child.waitForReadyRead(60000)) {
+        output += child.readAllStandardOutput();
+        while (output.contains("paused\n")) {
+            output.replace("paused\n", "paused ");
+            if (atPause)
+                atPause();
+            child.write("\n");
+        }
+    }
+    if (child.state() != QProcess::NotRunning && !child.waitForFinished(60000))
+        return QStringLiteral("the child did not end: ") + QString::fromUtf8(output);
+    output += child.readAllStandardOutput();
+    if (child.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the child crashed: ") + QString::fromUtf8(output);
+    return QString::fromUtf8(output);
+}
+
+void pauseChild()
+{
+    std::fputs("paused\n", stdout);
+    std::fflush(stdout);
+    QTextStream(stdin).readLine();
+}
+
+bool dropFileAccessOverride()
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        const quint32 bit = quint32(1) << (capability % 32);
+        data[capability / 32].effective &= ~bit;
+        data[capability / 32].permitted &= ~bit;
+        data[capability / 32].inheritable &= ~bit;
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+bool limitAddressSpace(quint64 headroom)
+{
+    quint64 inUse = 0;
+    for (const QByteArray &line : readFile(QStringLiteral("/proc/self/status")).split('\n')) {
+        if (line.startsWith("VmSize:"))
+            inUse = line.mid(7).trimmed().split(' ').value(0).toULongLong() << 10;
+    }
+    const struct rlimit limit = {rlim_t(inUse + headroom), rlim_t(inUse + headroom)};
+    return inUse > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace TestSupport

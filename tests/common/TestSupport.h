@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 
 namespace TestSupport {
 
@@ -12,10 +14,31 @@ QString sharedDir();
 // Writes `content` to `path`, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
+// Makes `path` a file of `size` zero bytes that takes no room on the disk.
+void writeSparseFile(const QString &path, qint64 size);
+
+// Runs this test program again as a second process with `arguments` in
+// `environment`; each time that it waits in pauseChild(), `atPause` runs and
+// the process goes on. Returns what it printed; when it did not end normally
+// within a minute, says so.
+QString runChild(const QStringList &arguments, const QProcessEnvironment &environment,
+                 const std::function<void()> &atPause = {});
+// In the process that runChild runs: waits until runChild lets it go on.
+void pauseChild();
+
+// Lets this process take no more than `headroom` bytes of address space
+// beyond what it has now; false when the limit could not be set. For a child
+// process: the limit holds until the process ends.
+bool limitAddressSpace(quint64 headroom);
+
+// Takes from this process the right to read and search files whatever their
+// permissions, which root has: a file without read permission then fails
+// to open as it does for any other user. False when it could not be taken.
+bool dropFileAccessOverride();
 
 } // namespace TestSupport
 
-#define SKIP_WITHOUT_SHARED(dir)                                                                  \
-    const QString dir = TestSupport::sharedDir();                                                 \
-    if (dir.isEmpty())                                                                            \
+#define SKIP_WITHOUT_SHARED(dir)                                                                   \
+    const QString dir = TestSupport::sharedDir();                                                  \
+    if (dir.isEmpty())                                                                             \
         QSKIP("../shared is not beside this checkout: real-world calendars are not available");

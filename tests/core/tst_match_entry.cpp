@@ -18,6 +18,8 @@ private Q_SLOTS:
     void chosenValue();
     void noColumn_data();
     void noColumn();
+    void extraFieldStartValues_data();
+    void extraFieldStartValues();
     void connectionSettings();
 };
 
@@ -159,6 +161,48 @@ void TestMatchEntry::noColumn()
 {
     QFETCH(QString, text);
     QTEST(MatchEntry::hasNoColumn(text), "noColumn");
+}
+
+void TestMatchEntry::extraFieldStartValues_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("repaired");
+    QTest::addColumn<QStringList>("parts"); // of the repaired entry
+
+    QTest::newRow("start value") << "0:"
+                                 << "0:::" << QStringList{"0", "", "", ""};
+    QTest::newRow("ends in ::") << "1:c::"
+                                << "1:c::" << QStringList{"1", "c", "", ""};
+    QTest::newRow("four parts") << "2:c:d:v"
+                                << "2:c:d:v::" << QStringList{"2", "c", "d", "v", "", ""};
+    QTest::newRow("a lone backslash at the end")
+        << R"(2:c:d:C\dir\)"
+        << R"(2:c:d:C\dir\\::)" << QStringList{"2", "c", "d", R"(C\dir\)", "", ""};
+    QTest::newRow("an escaped one and a lone one")
+        << R"(2:c:d:v\\\)"
+        << R"(2:c:d:v\\\\::)" << QStringList{"2", "c", "d", R"(v\\)", "", ""};
+    QTest::newRow("an escaped backslash at the end")
+        << R"(2:c:d:v\\)"
+        << R"(2:c:d:v\\::)" << QStringList{"2", "c", "d", R"(v\)", "", ""};
+}
+
+void TestMatchEntry::extraFieldStartValues()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, repaired);
+    QFETCH(QStringList, parts);
+    QStringList mapping(MySQLmatchCount, QStringLiteral("0:"));
+    for (int i = MatchExtraField1; i <= MatchExtraField3; ++i)
+        mapping[i] = stored;
+    applyMatchStartValues(mapping);
+    for (int i = MatchExtraField1; i <= MatchExtraField3; ++i) {
+        QCOMPARE(mapping[i], repaired);
+        QCOMPARE(MatchEntry::parse(mapping[i]).parts(), parts);
+        // The parts that were there keep their meaning.
+        QCOMPARE(
+            MatchEntry::parse(mapping[i]).parts().mid(0, MatchEntry::parse(stored).parts().size()),
+            MatchEntry::parse(stored).parts());
+    }
 }
 
 void TestMatchEntry::connectionSettings()

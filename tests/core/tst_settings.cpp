@@ -1,15 +1,17 @@
 #include "CredentialStore.h"
+#include "PrivateKeyring.h"
 #include "SettingsFile.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
+#include <QTextStream>
+#include <functional>
 
 // Reads and rewrites the settings file through the real Secret Service of the
 // test session; every test uses a store entry of its own.
@@ -33,15 +35,25 @@ private Q_SLOTS:
     void legacyPasswordMovesToStore();
     void emptyPasswordLeavesNoneInStore();
     void unreadableStoreKeepsItsPassword();
+    void noKeyringIsToldWhenAServerIsSet_data();
+    void noKeyringIsToldWhenAServerIsSet();
     void unansweredReadKeepsThePassword();
     void silentKeyringKeepsItsPassword();
     void freshKeyringHasNoPasswordToDelete();
     void failingStoreWriteIsToldOnce();
+    void lockedKeyringIsReadAgain();
+    void unchangedPasswordIsNotWritten();
+    void firstLineKeptByteForByte_data();
+    void firstLineKeptByteForByte();
+    void partEndingInBackslash();
     void unwritableFileIsReported();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("cfg/orvanel-prefs.ini")); }
     AppState readState(const QByteArray &content);
+    // "survivor" handed from an older settings file to the keyring at `bus`,
+    // as at a first start.
+    void storeThroughOlderFile(const QString &bus);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_service;
@@ -90,7 +102,7 @@ void TestSettings::missingFileIsCreated()
     QCOMPARE(SettingsFile(path(), *m_store).read(state), QString());
     QCOMPARE(TestSupport::readFile(path()),
              QByteArray("0\n1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1\n,\n0.0\n\n"));
-    QCOMPARE(state.prefsFirstLine, QStringLiteral("0"));
+    QCOMPARE(state.prefsFirstLine, QByteArray("0"));
     QCOMPARE(state.colStatus, QList<qint64>(11, 1));
     QCOMPARE(state.decSep, QStringLiteral(","));
     QCOMPARE(state.sortCol, 0);
@@ -246,7 +258,7 @@ void TestSettings::roundTrip()
     AppState state;
     SettingsFile file(path(), *m_store);
     file.read(state);
-    state.prefsFirstLine = QStringLiteral("kept as it was");
+    state.prefsFirstLine = "kept as it was";
     state.colStatus = {1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 2};
     state.decSep = QStringLiteral(".");
     state.sortCol = 3;
@@ -331,19 +343,18 @@ void TestSettings::emptyPasswordLeavesNoneInStore()
 }
 
 // Runs this test program as a second process on the session bus at `bus`,
-// where it reads and saves `path` through a store waiting at most `timeoutMs`.
+// where it works on `path` through a store waiting at most `timeoutMs`, step
+// by step (see probe()). At each "pause" step `atPause` runs first. Returns
+// what the process printed.
 static QString runProbe(const QString &path, const QString &service, const QString &bus,
-                        int timeoutMs = 3000)
+                        int timeoutMs = 3000, const QString &steps = QStringLiteral("read,save"),
+                        const std::function<void()> &atPause = {})
 {
-    QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-    probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--probe"), path, service, QString::number(timeoutMs)});
-    if (!probe.waitForFinished(30000))
-        return QStringLiteral("probe did not finish");
-    return QString::fromUtf8(probe.readAllStandardOutput());
+    return TestSupport::runChild(
+        {QStringLiteral("--probe"), path, service, QString::number(timeoutMs), steps}, env,
+        atPause);
 }
 
 // The same without a session bus, so that the credential store cannot be
@@ -353,84 +364,6 @@ static QString runWithoutStore(const QString &path, const QString &service)
     return runProbe(path, service, QStringLiteral("unix:path=/nonexistent"));
 }
 
-// A session bus and an unlocked keyring of their own, stopped by PID at the
-// end. A frozen keyring holds its bus name and never answers, as one waiting on
-// an unlock prompt does.
-class PrivateKeyring
-{
-public:
-    explicit PrivateKeyring(const QString &dir) : m_dir(dir) {}
-    ~PrivateKeyring()
-    {
-        setFrozen(false);
-        QDBusConnection::disconnectFromBus(connectionName);
-        for (QProcess *process : {&m_keyring, &m_bus}) {
-            process->terminate();
-            process->waitForFinished();
-        }
-    }
-
-    // The error text, empty once the keyring runs.
-    QString start()
-    {
-        m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address"), QStringLiteral("--address=") + m_address});
-        // The address is printed once the bus listens.
-        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
-            return QStringLiteral("dbus-daemon did not start");
-        const QString home = m_dir.filePath(QStringLiteral("keyring-home"));
-        const QString runtime = m_dir.filePath(QStringLiteral("keyring-runtime"));
-        QDir().mkpath(home);
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        m_keyring.setProcessEnvironment(env);
-        m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                         QStringLiteral("--components=secrets")});
-        if (!m_keyring.waitForStarted())
-            return QStringLiteral("gnome-keyring-daemon did not start");
-        m_keyring.write("orvanel-test");
-        m_keyring.closeWriteChannel();
-        return {};
-    }
-    bool serves() const
-    {
-        return QDBusConnection::connectToBus(m_address, connectionName)
-            .interface()
-            ->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
-    }
-    void setFrozen(bool frozen)
-    {
-        if (m_keyring.state() == QProcess::Running)
-            ::kill(pid_t(m_keyring.processId()), frozen ? SIGSTOP : SIGCONT);
-    }
-    const QString &address() const { return m_address; }
-
-private:
-    static constexpr auto connectionName = "private keyring";
-    QDir m_dir;
-    QString m_address;
-    QProcess m_bus;
-    QProcess m_keyring;
-};
-
-#define START_PRIVATE_KEYRING(keyring)                                                             \
-    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())          \
-        QSKIP("gnome-keyring-daemon is not installed: a keyring of the test's own cannot run");    \
-    PrivateKeyring keyring(m_dir->path());                                                         \
-    {                                                                                              \
-        const QString problem = keyring.start();                                                   \
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                          \
-    }                                                                                              \
-    QTRY_VERIFY_WITH_TIMEOUT(keyring.serves(), 10000)
-
 void TestSettings::unreadableStoreKeepsItsPassword()
 {
     QCOMPARE(m_store->writePassword(QStringLiteral("survivor")), QString());
@@ -438,6 +371,26 @@ void TestSettings::unreadableStoreKeepsItsPassword()
     QVERIFY2(output.contains(QStringLiteral("password=[] known=0")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("save=[]")), qPrintable(output));
     QCOMPARE(m_store->readPassword().password, QStringLiteral("survivor"));
+}
+
+void TestSettings::noKeyringIsToldWhenAServerIsSet_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("a server") << QByteArray("db.example") << true;
+    QTest::newRow("no server") << QByteArray() << false;
+}
+
+void TestSettings::noKeyringIsToldWhenAServerIsSet()
+{
+    QFETCH(QByteArray, server);
+    QFETCH(bool, told);
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc(server) + "\n\n\n\n\n\n");
+    const QString output = runWithoutStore(path(), m_service);
+    QCOMPARE(output.startsWith(QStringLiteral("read=[The MySQL password cannot be read from the "
+                                              "keyring or kept in it: ")),
+             told);
+    QVERIFY2(output.contains(QStringLiteral("known=0 save=[]")), qPrintable(output));
 }
 
 // A keyring that gives no answer in time (one waiting on an unlock prompt)
@@ -462,7 +415,7 @@ void TestSettings::unansweredReadKeepsThePassword()
 
 void TestSettings::silentKeyringKeepsItsPassword()
 {
-    START_PRIVATE_KEYRING(keyring);
+    START_PRIVATE_KEYRING(keyring, m_dir->path());
     // An older file hands the password to the keyring.
     TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n\n\n\n" + enc("survivor") + "\n\n\n");
     QString output = runProbe(path(), m_service, keyring.address());
@@ -480,7 +433,7 @@ void TestSettings::silentKeyringKeepsItsPassword()
 
 void TestSettings::freshKeyringHasNoPasswordToDelete()
 {
-    START_PRIVATE_KEYRING(keyring);
+    START_PRIVATE_KEYRING(keyring, m_dir->path());
     const QString output = runProbe(path(), m_service, keyring.address());
     QVERIFY2(output.contains(QStringLiteral("read=[] password=[] known=1 save=[]")),
              qPrintable(output));
@@ -488,12 +441,112 @@ void TestSettings::freshKeyringHasNoPasswordToDelete()
 
 void TestSettings::failingStoreWriteIsToldOnce()
 {
+    // An older file's password stays in it, as it was, until the keyring
+    // takes it: without a keyring it would be kept nowhere.
     TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n\n\n\n" + enc("legacy") + "\n\n\n");
-    const QString output = runWithoutStore(path(), m_service);
+    QString output = runWithoutStore(path(), m_service);
     QVERIFY2(output.contains(QStringLiteral("read=[The MySQL password could not be saved")),
              qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("It stays in the settings file %1").arg(path())),
+             qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("save=[]")), qPrintable(output));
-    QVERIFY(!TestSupport::readFile(path()).contains(enc("legacy")));
+    QCOMPARE(TestSupport::readFile(path()).split('\n').value(9), enc("legacy"));
+
+    // With a keyring the line moves into it.
+    output = runProbe(path(), m_service, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    QVERIFY2(output.contains(QStringLiteral("read=[] password=[legacy] known=1 save=[]")),
+             qPrintable(output));
+    QCOMPARE(TestSupport::readFile(path()).split('\n').value(9), QByteArray());
+    QCOMPARE(m_store->readPassword().password, QStringLiteral("legacy"));
+}
+
+void TestSettings::storeThroughOlderFile(const QString &bus)
+{
+    // With a server set, so that a keyring that cannot be read is told.
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc("db.example") + "\n\n\n" +
+                                       enc("survivor") + "\n\n\n");
+    const QString output = runProbe(path(), m_service, bus);
+    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1 save=[]")),
+             qPrintable(output));
+}
+
+void TestSettings::lockedKeyringIsReadAgain()
+{
+    START_PRIVATE_KEYRING(keyring, m_dir->path());
+    storeThroughOlderFile(keyring.address());
+    if (QTest::currentTestFailed())
+        return;
+
+    // Locked at start, told once; unlocked later, read before a connection.
+    QCOMPARE(keyring.lock(), QString());
+    QString output = runProbe(path(), m_service, keyring.address(), 3000,
+                              QStringLiteral("read,save,pause,again,save"),
+                              [&] { QCOMPARE(keyring.unlock(), QString()); });
+    QVERIFY2(output.contains(QStringLiteral("read=[The MySQL password cannot be read from the "
+                                            "keyring or kept in it: The keyring is locked.")),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("password=[] known=0 save=[] paused again "
+                                            "password=[survivor] known=1 save=[]")),
+             qPrintable(output));
+    output = runProbe(path(), m_service, keyring.address());
+    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1")), qPrintable(output));
+}
+
+void TestSettings::unchangedPasswordIsNotWritten()
+{
+    // Were it written, the save would wait for the frozen keyring as long
+    // as the store waits: a minute.
+    START_PRIVATE_KEYRING(keyring, m_dir->path());
+    storeThroughOlderFile(keyring.address());
+    if (QTest::currentTestFailed())
+        return;
+
+    QElapsedTimer saving;
+    const QString output = runProbe(path(), m_service, keyring.address(), 60000,
+                                    QStringLiteral("read,pause,save"), [&] {
+                                        keyring.setFrozen(true);
+                                        saving.start();
+                                    });
+    QVERIFY2(saving.elapsed() < 20000, qPrintable(QString::number(saving.elapsed())));
+    keyring.setFrozen(false);
+    QVERIFY2(output.contains(QStringLiteral("password=[survivor] known=1 paused save=[]")),
+             qPrintable(output));
+}
+
+void TestSettings::firstLineKeptByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::newRow("not UTF-8") << QByteArray("\xff\xfe version \x80\xc3");
+    QTest::newRow("UTF-8") << QByteArray("Z\xc3\xbcrich \xe2\x9c\x93");
+    QTest::newRow("a carriage return inside") << QByteArray("a\rb");
+}
+
+void TestSettings::firstLineKeptByteForByte()
+{
+    QFETCH(QByteArray, firstLine);
+    AppState state = readState(firstLine + "\n1\n,\n0.0\n\n");
+    QCOMPARE(state.prefsFirstLine, firstLine);
+    QCOMPARE(SettingsFile(path(), *m_store).save(state), QString());
+    QVERIFY(TestSupport::readFile(path()).startsWith(firstLine + "\n1.1.1.1"));
+}
+
+void TestSettings::partEndingInBackslash()
+{
+    // Written by hand or by an older program: a lone "\" at the end of the
+    // data part reads as itself, and the two parts that the start values
+    // append must not turn it into an escaped ":".
+    QByteArray content = "0\n1\n,\n0.0\n\n[mysql-table]\n";
+    for (int i = 0; i < MatchExtraField1; ++i)
+        content += enc("0:") + "\n";
+    content += enc(R"(-1:path:Folder:C\:\new\)") + "\n\n";
+    AppState state = readState(content);
+    const QStringList parts = {"-1", "path", "Folder", R"(C:\new\)", "", ""};
+    QCOMPARE(MatchEntry::parse(state.MySQLmatch[MatchExtraField1]).parts(), parts);
+    QCOMPARE(SettingsFile(path(), *m_store).save(state), QString());
+    QCOMPARE(
+        MatchEntry::parse(readState(TestSupport::readFile(path())).MySQLmatch[MatchExtraField1])
+            .parts(),
+        parts);
 }
 
 void TestSettings::unwritableFileIsReported()
@@ -506,25 +559,42 @@ void TestSettings::unwritableFileIsReported()
     QVERIFY(file.save(state).contains(QStringLiteral("could not be saved")));
 }
 
-static int probe(const QString &path, const QString &service, int timeoutMs)
+// The second process of runProbe: runs `steps` on the settings file `path`,
+// printing what each gives: "read" and "save" as the program does them at
+// start and quit, "again" the password read again before a connection,
+// "pause" waits until runProbe lets it go on.
+static int probe(const QString &path, const QString &service, int timeoutMs, const QString &steps)
 {
     CredentialStore store(service, timeoutMs);
     SettingsFile file(path, store);
     AppState state;
-    const QString read = file.read(state);
-    const QString saved = file.save(state);
-    std::printf("read=[%s] password=[%s] known=%d save=[%s]\n", qPrintable(read),
-                qPrintable(state.MySQL[MySQLPassword]), int(state.passwordKnown),
-                qPrintable(saved));
+    QTextStream out(stdout);
+    for (const QString &step : steps.split(u',')) {
+        if (step == u"read") {
+            const QString read = file.read(state);
+            out << "read=[" << read << "] password=[" << state.MySQL[MySQLPassword]
+                << "] known=" << int(state.passwordKnown) << ' ';
+        } else if (step == u"again") {
+            file.readPasswordAgain(state);
+            out << "again password=[" << state.MySQL[MySQLPassword]
+                << "] known=" << int(state.passwordKnown) << ' ';
+        } else if (step == u"save") {
+            out << "save=[" << file.save(state) << "] ";
+        } else if (step == u"pause") {
+            out.flush();
+            TestSupport::pauseChild();
+        }
+    }
+    out << '\n';
     return 0;
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], "--probe") == 0)
+    if (argc == 6 && qstrcmp(argv[1], "--probe") == 0)
         return probe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                     QByteArray(argv[4]).toInt());
+                     QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]));
     TestSettings test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 // The developer tool ics-rows, run as a program on small fixtures.
@@ -16,9 +17,14 @@ struct Run
     QByteArray err;
 };
 
-Run icsRows(const QStringList &arguments)
+// Runs the tool; with `addressSpace` (bytes) it gets no more memory than that.
+Run icsRows(const QStringList &arguments, rlim_t addressSpace = RLIM_INFINITY)
 {
     QProcess process;
+    process.setChildProcessModifier([addressSpace] {
+        const struct rlimit limit = {addressSpace, addressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+    });
     process.start(QStringLiteral(ICS_ROWS), arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
@@ -123,24 +129,33 @@ void TestIcsRows::badArguments()
 void TestIcsRows::unreadable_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("FIFO") << "fifo";
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("missing") << "missing" << QByteArray("No such file or directory");
+    QTest::newRow("directory") << "directory" << QByteArray("Is a directory");
+    QTest::newRow("FIFO") << "fifo" << QByteArray("Not a regular file");
+    QTest::newRow("too large for the memory it may use")
+        << "large" << QByteArray("not enough memory");
 }
 
 void TestIcsRows::unreadable()
 {
     QFETCH(QString, kind);
+    QFETCH(QByteArray, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(kind);
-    if (kind == u"directory")
+    rlim_t addressSpace = RLIM_INFINITY;
+    if (kind == u"directory") {
         QVERIFY(QDir(dir.path()).mkdir(kind));
-    else if (kind == u"fifo")
+    } else if (kind == u"fifo") {
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    const Run run = icsRows({path});
+    } else if (kind == u"large") {
+        TestSupport::writeSparseFile(path, qint64(2) << 30);
+        addressSpace = rlim_t(1) << 30;
+    }
+    const Run run = icsRows({path}, addressSpace);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(run.err, "ics-rows: cannot read " + QFile::encodeName(path) + '\n');
+    QCOMPARE(run.err, "ics-rows: cannot read " + QFile::encodeName(path) + ": " + reason + '\n');
 }
 
 QTEST_GUILESS_MAIN(TestIcsRows)

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -51,6 +52,29 @@ struct timespec modifiedOf(const QString &path)
     return status.st_mtim;
 }
 
+// In the child process of tooLargeForMemory: lists `large` after `kept` with
+// `headroom` bytes of address space beyond what the process has now, and
+// prints what the list and the cache tell (of the cache its first line).
+int listWithHeadroom(quint64 headroom, const QString &kept, const QString &large)
+{
+    if (!TestSupport::limitAddressSpace(headroom))
+        return 2;
+    CalendarCache cache;
+    if (!cache.load(kept))
+        return 3;
+    ListRequest request = ListRequest::everything(large);
+    request.colStatus = {1, 0, 0, 0, 0, 1};
+    const EventList list = buildEventList(request, cache);
+    const QByteArray report =
+        QByteArrayList{
+            QByteArray::number(list.hasFile),        list.failure.toUtf8(),
+            QByteArray::number(list.lackedMemory()), list.headings.join(u',').toUtf8(),
+            QFile::encodeName(cache.filesv()),       (*cache.lines().begin()).text.toByteArray()}
+            .join('\n');
+    std::fwrite(report.constData(), 1, size_t(report.size()), stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestKeptLines : public QObject
@@ -74,6 +98,8 @@ private Q_SLOTS:
     void emptyFile();
     void hugeLine();
     void binaryData();
+    void tooLargeForMemory_data();
+    void tooLargeForMemory();
 };
 
 void TestKeptLines::lines_data()
@@ -447,5 +473,62 @@ void TestKeptLines::binaryData()
     }
 }
 
-QTEST_GUILESS_MAIN(TestKeptLines)
+void TestKeptLines::tooLargeForMemory_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("headroomMiB");
+    // Its room, 7/6 of its size, is asked for before the first byte is read.
+    QTest::newRow("room for the lines") << "sparse" << 256;
+    // Bytes that are not valid UTF-8 take three times their room as U+FFFD.
+    QTest::newRow("lines that outgrow their room") << "not UTF-8" << 64;
+    // The lines fit, but their event rows do not.
+    QTest::newRow("rows of the events") << "event ends" << 24;
+}
+
+void TestKeptLines::tooLargeForMemory()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, headroomMiB);
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.ics"));
+    TestSupport::writeFile(kept, "SUMMARY:kept\r\n");
+    const QString large = dir.filePath(QStringLiteral("large.ics"));
+    if (kind == u"sparse") {
+        TestSupport::writeSparseFile(large, qint64(1) << 30);
+    } else if (kind == u"not UTF-8") {
+        const QByteArray line = "SUMMARY:" + QByteArray(1000, '\xff') + "\r\n";
+        TestSupport::writeFile(large, line.repeated((24 << 20) / line.size()));
+    } else {
+        TestSupport::writeFile(large, QByteArray("END:VEVENT\n").repeated((8 << 20) / 11));
+    }
+
+    // No crash: the child tells what the list and the cache hold.
+    const QString output = TestSupport::runChild(
+        {QStringLiteral("--with-headroom"), QString::number(headroomMiB), kept, large},
+        QProcessEnvironment::systemEnvironment());
+    const QByteArrayList told = output.toUtf8().split('\n');
+    QVERIFY2(told.size() == 6, qPrintable(output));
+    QCOMPARE(told[0], "0");
+    QCOMPARE(told[1], "not enough memory");
+    QCOMPARE(told[2], "1");
+    QCOMPARE(told[3], "Line No,Summary");
+    // A file whose lines could not be kept leaves those of the file before.
+    if (kind == u"event ends") {
+        QCOMPARE(told[4], QFile::encodeName(large));
+        QCOMPARE(told[5], "END:VEVENT");
+    } else {
+        QCOMPARE(told[4], QFile::encodeName(kept));
+        QCOMPARE(told[5], "SUMMARY:kept");
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--with-headroom") == 0)
+        return listWithHeadroom(QByteArray(argv[2]).toULongLong() << 20,
+                                QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    TestKeptLines test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_kept_lines.moc"
