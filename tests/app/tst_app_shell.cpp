@@ -2,6 +2,7 @@
 #include "EventListView.h"
 #include "EventWatch.h"
 #include "MenuBar1.h"
+#include "MessageAnswers.h"
 #include "PopupMenu.h"
 #include "SettingsFile.h"
 #include "TestSupport.h"
@@ -21,6 +22,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 // The application object: start-up without a settings file, the routes by
@@ -69,12 +71,10 @@ QByteArray events(int count)
     return text + "END:VCALENDAR\n";
 }
 
-// Answers the open dialog that opens next: chooses `file`, or cancels when it is empty.
-void answerOpenDialog(const QString &file)
+// An answer for the open dialog: chooses `file`, or cancels when it is empty.
+std::function<void(QFileDialog *)> openDialogAnswer(const QString &file)
 {
-    whenModal([file](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
+    return [file](QFileDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Open .ics Calendar File"));
         QCOMPARE(dialog->parentWidget(), Window1::existing());
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
@@ -87,24 +87,16 @@ void answerOpenDialog(const QString &file)
             dialog->selectFile(file);
             static_cast<QDialog *>(dialog)->accept();
         }
-    });
+    };
 }
 
 // Runs `act`, answering every message window that it shows with "OK";
 // returns their texts.
 QStringList messagesDuring(const std::function<void()> &act)
 {
-    QStringList texts;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&texts] {
-        if (auto *message = qobject_cast<wMessage *>(QApplication::activeModalWidget())) {
-            texts << message->StaticText1()->text();
-            message->PushButton1()->click();
-        }
-    });
-    answer.start(0);
+    const MessageAnswers messages;
     act();
-    return texts;
+    return messages.texts;
 }
 
 QString cannotOpen(const QString &path, const char *reason)
@@ -117,13 +109,12 @@ QString cannotOpen(const QString &path, const char *reason)
 void arrive(const QString &route, const QString &file)
 {
     if (route == u"open dialog") {
-        whenModal([file](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            QVERIFY(dialog);
+        const ModalWatch<QFileDialog> dialog([file](QFileDialog *dialog) {
             dialog->selectFile(file);
             static_cast<QDialog *>(dialog)->accept();
         });
         App::instance().GetFile();
+        QVERIFY(dialog.seen());
     } else if (route == u"open document") {
         App::instance().Event_OpenDocument(file);
     } else if (route == u"Apple event") {
@@ -215,8 +206,9 @@ void TestAppShell::openDialog()
     QFETCH(int, rows);
     app().file = before;
     app().ProcessFile();
-    answerOpenDialog(chosen);
+    const ModalWatch<QFileDialog> dialog(openDialogAnswer(chosen));
     QVERIFY(App::instance()._FileOpen_Action());
+    QVERIFY(dialog.seen());
     QCOMPARE(app().file, file);
     QCOMPARE(TestAppShell::rows(), rows);
     if (!file.isEmpty())
@@ -241,14 +233,13 @@ void TestAppShell::openDialogIsGoneBeforeReading()
         if (model->rowCount() > 0)
             drawnBeforeRows = drawnWithoutDialog;
     });
-    whenModal([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
+    const ModalWatch<QFileDialog> dialog([&](QFileDialog *dialog) {
         drawnWithoutDialog = false;
         dialog->selectFile(calendar("three.ics"));
         static_cast<QDialog *>(dialog)->accept();
     });
     App::instance().GetFile();
+    QVERIFY(dialog.seen());
     disconnect(listed);
     QCOMPARE(rows(), 3);
     QVERIFY(drawnBeforeRows);
@@ -315,14 +306,13 @@ void TestAppShell::unreadableCalendarIsTold()
 
     const QStringList told = messagesDuring([&] {
         if (route == u"open dialog") {
-            whenModal([&](QWidget *modal) {
-                auto *dialog = qobject_cast<QFileDialog *>(modal);
-                QVERIFY(dialog);
+            const ModalWatch<QFileDialog> dialog([&](QFileDialog *dialog) {
                 dialog->selectFile(file);
                 connect(dialog, &QDialog::accepted, spoil);
                 static_cast<QDialog *>(dialog)->accept();
             });
             App::instance().GetFile();
+            QVERIFY(dialog.seen());
             return;
         }
         spoil();
@@ -499,8 +489,9 @@ void TestAppShell::closeAndOpenWithoutWindow()
     QVERIFY(App::instance()._FileClose_Action());
     QTRY_VERIFY(!Window1::existing());
     // "Open..." without a window: the dialog belongs to a new one.
-    answerOpenDialog(QString());
+    const ModalWatch<QFileDialog> dialog(openDialogAnswer(QString()));
     QVERIFY(App::instance()._FileOpen_Action());
+    QVERIFY(dialog.seen());
     QVERIFY(Window1::existing());
 }
 
@@ -528,17 +519,18 @@ void TestAppShell::menuCommands()
     QVERIFY(QTest::qWaitForWindowActive(window));
 
     QString seen;
+    std::optional<ModalWatch<QFileDialog>> dialog;
+    std::optional<ModalWatch<wPrefs>> preferences;
     if (outcome == u"open dialog") {
-        answerOpenDialog(QString());
+        dialog.emplace(openDialogAnswer(QString()));
         seen = outcome;
     } else if (outcome == u"preferences") {
-        whenModal([&seen](QWidget *modal) {
-            QVERIFY(qobject_cast<wPrefs *>(modal));
-            QCOMPARE(modal->windowTitle(), QStringLiteral("Preferences"));
-            QCOMPARE(modal->size(), QSize(600, 442));
-            QCOMPARE(modal->minimumSize(), modal->maximumSize());
+        preferences.emplace([&seen](wPrefs *window) {
+            QCOMPARE(window->windowTitle(), QStringLiteral("Preferences"));
+            QCOMPARE(window->size(), QSize(600, 442));
+            QCOMPARE(window->minimumSize(), window->maximumSize());
             seen = QStringLiteral("preferences");
-            modal->close();
+            window->close();
         });
     }
     QAction *action = MenuBar1::instance()->item(item);
@@ -552,6 +544,8 @@ void TestAppShell::menuCommands()
         QTRY_VERIFY(!Window1::existing());
         seen = outcome;
     }
+    if (dialog)
+        QVERIFY(dialog->seen());
     QCOMPARE(seen, outcome);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(!wPrefs::existing());

@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "MessageAnswers.h"
 #include "PrivateKeyring.h"
 #include "SettingsFile.h"
 #include "TestMySql.h"
@@ -39,29 +40,6 @@ namespace {
 
 const QString service = QStringLiteral("orvanel-test-later");
 
-// Answers the message windows while it lives and keeps their texts.
-class MessageAnswers
-{
-public:
-    MessageAnswers()
-    {
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
-            if (auto *message = qobject_cast<wMessage *>(QApplication::activeModalWidget())) {
-                texts.append(message->StaticText1()->text());
-                message->PushButton1()->click();
-            }
-        });
-        m_poll.start();
-    }
-    QString joined() const { return texts.join(u'|'); }
-
-    QStringList texts;
-
-private:
-    QTimer m_poll;
-};
-
 // The child process: starts the program, runs `steps` and quits, printing
 // what each step tells. Steps: "check" the connection check; "test" in the
 // preferences a wrong password typed, "Test connection" and "Cancel";
@@ -76,21 +54,14 @@ int runSteps(const QString &steps)
             std::printf("check=[%s] ", qPrintable(app().chkMySQL(true)));
         } else if (step == u"test") {
             QString result;
-            // Polled: opening, the window reads the keyring in an event loop of its own.
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-                auto *preferences = qobject_cast<wPrefs *>(QApplication::activeModalWidget());
-                if (!preferences)
-                    return;
-                poll.stop();
-                preferences->prefMySQLpass()->setFocus();
-                preferences->prefMySQLpass()->selectAll();
-                QTest::keyClicks(preferences->prefMySQLpass(), QStringLiteral("wrong"));
-                preferences->btnMySQLtest()->click();
-                result = preferences->infoMySQLerror()->text();
-                preferences->btnPrefCancel()->click();
+            const ModalWatch<wPrefs> preferences([&result](wPrefs *window) {
+                window->prefMySQLpass()->setFocus();
+                window->prefMySQLpass()->selectAll();
+                QTest::keyClicks(window->prefMySQLpass(), QStringLiteral("wrong"));
+                window->btnMySQLtest()->click();
+                result = window->infoMySQLerror()->text();
+                window->btnPrefCancel()->click();
             });
-            poll.start(10);
             App::instance()._Preferences_Action();
             std::printf("test=[%s] ", qPrintable(result));
         } else if (step == u"pause") {

@@ -1,6 +1,7 @@
 #include "AppTestMain.h"
 #include "ApplicationBus.h"
 #include "EventListView.h"
+#include "MessageAnswers.h"
 #include "PrivateBus.h"
 #include "TestSupport.h"
 #include "Window1.h"
@@ -161,7 +162,6 @@ void TestSecondStart::handsOverAtOnce()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QStringList told;
     std::optional<Clock::time_point> listed;
     const EventListModel *model = Window1::instance()->Listbox1()->list();
     const QMetaObject::Connection rebuilt = connect(model, &QAbstractItemModel::modelReset, [&] {
@@ -171,19 +171,14 @@ void TestSecondStart::handsOverAtOnce()
     SecondStart second({path}, environment);
     // A message is answered once the second start has ended, or after 5 s
     // when it has not, so that a hand-over that waits for the answer shows.
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-        auto *message = qobject_cast<wMessage *>(QApplication::activeModalWidget());
-        if (message &&
-            (second.ended() || Clock::now() - second.started > std::chrono::seconds(5))) {
-            told.append(message->StaticText1()->text());
-            message->PushButton1()->click();
-        }
+    const MessageAnswers messages([&second](wMessage *) {
+        while (!second.ended() && Clock::now() - second.started < std::chrono::seconds(5))
+            QTest::qWait(10);
     });
-    answer.start(10);
-    QTRY_VERIFY_WITH_TIMEOUT(second.ended() && (reason.isEmpty() ? bool(listed) : !told.isEmpty()),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        second.ended() && (reason.isEmpty() ? bool(listed) : !messages.texts.isEmpty()), 60000);
     disconnect(rebuilt);
+    const QStringList &told = messages.texts;
 
     QCOMPARE(second.exitCode(), 0);
     const auto took =

@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "MessageAnswers.h"
 #include "TestSupport.h"
 #include "Window1.h"
 #include "wMessage.h"
@@ -29,55 +30,32 @@ private Q_SLOTS:
 
 namespace {
 
-// Answers the message windows while it lives, keeping their texts and
-// whether the main window stood when each showed.
-class MessageAnswers
+// The messages of a step, and whether the main window stood when each showed.
+struct StepMessages
 {
-public:
-    MessageAnswers()
-    {
-        // Polled: the keyring is read inside an event loop of its own before
-        // a message can show.
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
-            auto *message = qobject_cast<wMessage *>(QApplication::activeModalWidget());
-            if (!message)
-                return;
-            windowStood.append(Window1::existing() && Window1::existing()->isVisible());
-            texts.append(message->StaticText1()->text());
-            message->PushButton1()->click();
-        });
-        m_poll.start();
-    }
-
-    QStringList texts;
     QList<bool> windowStood;
-
-private:
-    QTimer m_poll;
+    MessageAnswers answers{[this](wMessage *) {
+        windowStood.append(Window1::existing() && Window1::existing()->isVisible());
+    }};
 };
 
 // The child process of unreadableFileIsLeftAlone: starts, presses "OK" in
 // the preferences, quits, and prints the messages of each step.
 int startOkAndQuit()
 {
-    MessageAnswers started;
+    StepMessages started;
     App::instance().Event_Open();
-    std::printf("start=[%s] stood=%d columns=%d\n", qPrintable(started.texts.join(u'|')),
+    std::printf("start=[%s] stood=%d columns=%d\n", qPrintable(started.answers.joined()),
                 int(started.windowStood.value(0)),
                 int(app().colStatus == QList<qint64>(EventColumnCount, 1)));
     MessageAnswers ok;
-    whenModal([](QWidget *modal) {
-        auto *preferences = qobject_cast<wPrefs *>(modal);
-        QVERIFY(preferences);
-        preferences->btnPrefOk()->click();
-    });
+    const ModalWatch<wPrefs> preferences([](wPrefs *window) { window->btnPrefOk()->click(); });
     App::instance()._Preferences_Action();
-    std::printf("ok=[%s]\n", qPrintable(ok.texts.join(u'|')));
+    std::printf("ok=[%s]\n", qPrintable(ok.joined()));
     MessageAnswers quit;
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     qApp->exec();
-    std::printf("quit=[%s]\n", qPrintable(quit.texts.join(u'|')));
+    std::printf("quit=[%s]\n", qPrintable(quit.joined()));
     return 0;
 }
 
@@ -85,10 +63,10 @@ int startOkAndQuit()
 
 void TestStartProblem::toldAfterTheMainWindowOpens()
 {
-    MessageAnswers answers;
+    StepMessages messages;
     App::instance().Event_Open();
-    QCOMPARE(answers.windowStood, QList<bool>{true});
-    const QString told = answers.texts.value(0);
+    QCOMPARE(messages.windowStood, QList<bool>{true});
+    const QString told = messages.answers.texts.value(0);
     QVERIFY2(told.contains(QStringLiteral("could not be created")), qPrintable(told));
     QCOMPARE(app().colStatus, QList<qint64>(EventColumnCount, 1));
 }

@@ -10,20 +10,6 @@
 #include <QTimer>
 #include <functional>
 
-// Runs `act` on the modal window that opens next, from inside its own event
-// loop; fails when none opens. A window that `act` leaves open (a failed
-// check) is closed, so that the test goes on.
-inline void whenModal(std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(0, qApp, [act] {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        QVERIFY2(modal, "no modal window is open");
-        act(modal);
-        if (modal && modal->isVisible())
-            modal->close();
-    });
-}
-
 // The credential store's service of this test process: tests running at the
 // same time, and the user's own program, never share a stored password.
 inline QString testCredentialService()
