@@ -15,15 +15,6 @@ void EventListModel::setList(EventList list)
     endResetModel();
 }
 
-void EventListModel::DeleteAllRows()
-{
-    if (m_order.empty())
-        return;
-    beginRemoveRows({}, 0, rowCount() - 1);
-    m_order.clear();
-    endRemoveRows();
-}
-
 int EventListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_order.size());

@@ -18,8 +18,6 @@ public:
 
     // Columns, headings and rows of `list`, in its order.
     void setList(EventList list);
-    // Removes the rows; the columns and headings stay.
-    void DeleteAllRows();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

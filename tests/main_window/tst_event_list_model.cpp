@@ -23,7 +23,7 @@ private Q_SLOTS:
     void sort_data();
     void sort();
     void selectionFollowsTheSort();
-    void deleteAllRowsKeepsTheHeadings();
+    void unreadableFileKeepsTheHeadings();
     void rowsText_data();
     void rowsText();
     void keepsTheModelRules();
@@ -213,20 +213,22 @@ void TestEventListModel::selectionFollowsTheSort()
     QCOMPARE(gamma.row(), 2);
 }
 
-void TestEventListModel::deleteAllRowsKeepsTheHeadings()
+void TestEventListModel::unreadableFileKeepsTheHeadings()
 {
+    // What a rebuild of a file that cannot be read hands over: no rows, the
+    // shown columns' headings.
     EventListModel model;
     model.setList(list(allShown));
-    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    model.DeleteAllRows();
-    QCOMPARE(removed.count(), 1);
+    CalendarCache cache;
+    const ListRequest request{m_dir.filePath(QStringLiteral("gone.ics")), allShown,
+                              Date(1904, 1, 1), Date(2099, 12, 31, 23, 59, 59),
+                              QStringLiteral(",")};
+    model.setList(buildEventList(request, cache));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), EventColumnCount);
     QCOMPARE(model.heading(Summary), QStringLiteral("Summary"));
     model.sort(Summary, Qt::AscendingOrder);
     QCOMPARE(model.rowCount(), 0);
-    model.DeleteAllRows();
-    QCOMPARE(removed.count(), 1);
 }
 
 void TestEventListModel::rowsText_data()
@@ -281,10 +283,9 @@ void TestEventListModel::keepsTheModelRules()
     two[Hours] = 1;
     model.setList(list(two));
     model.sort(1, Qt::DescendingOrder);
-    model.DeleteAllRows();
-    model.sort(0, Qt::AscendingOrder);
     model.setList(list(QList<qint64>(EventColumnCount, 0)));
-    model.DeleteAllRows();
+    model.sort(0, Qt::AscendingOrder);
+    model.setList(EventList());
     QCOMPARE(model.rowCount(), 0);
 }
 
