@@ -71,10 +71,7 @@ int runSteps(const QString &steps)
     }
     std::printf("password=[%s] known=%d ", qPrintable(app().MySQL[MySQLPassword]),
                 int(app().passwordKnown));
-    MessageAnswers quit;
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    qApp->exec();
-    std::printf("quit=[%s]\n", qPrintable(quit.joined()));
+    std::printf("quit=[%s]\n", qPrintable(messagesAtQuit()));
     return 0;
 }
 

@@ -52,10 +52,7 @@ int startOkAndQuit()
     const ModalWatch<wPrefs> preferences([](wPrefs *window) { window->btnPrefOk()->click(); });
     App::instance()._Preferences_Action();
     std::printf("ok=[%s]\n", qPrintable(ok.joined()));
-    MessageAnswers quit;
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    qApp->exec();
-    std::printf("quit=[%s]\n", qPrintable(quit.joined()));
+    std::printf("quit=[%s]\n", qPrintable(messagesAtQuit()));
     return 0;
 }
 

@@ -3,9 +3,11 @@
 #include "ModalWatch.h"
 #include "wMessage.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 // Answers every message window with "OK" while it lives and keeps their
@@ -31,3 +33,13 @@ public:
 private:
     ModalWatch<wMessage> m_watch;
 };
+
+// Quits the event loop, as quitting the program does, and returns the messages that
+// showed meanwhile, joined by "|".
+inline QString messagesAtQuit()
+{
+    const MessageAnswers quit;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    return quit.joined();
+}
