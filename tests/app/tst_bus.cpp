@@ -1,5 +1,5 @@
 #include "ApplicationBus.h"
-#include "PrivateBus.h"
+#include "FirstInstance.h"
 #include "TestSupport.h"
 
 #include <QDBusConnectionInterface>
@@ -35,9 +35,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    PrivateBus m_daemon{m_dir.path()};
-    QString m_address;
-    std::unique_ptr<ApplicationBus> m_primary;
+    FirstInstance m_first{QStringLiteral("primary")};
 };
 
 void TestBus::initTestCase()
@@ -45,27 +43,19 @@ void TestBus::initTestCase()
     qRegisterMetaType<AppleEvent>();
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    const QString problem = m_daemon.start();
+    const QString problem = m_first.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    m_address = m_daemon.address();
-    const QDBusConnection connection =
-        QDBusConnection::connectToBus(m_address, QStringLiteral("primary"));
-    QVERIFY(connection.isConnected());
-    m_primary = std::make_unique<ApplicationBus>(connection);
-    QCOMPARE(m_primary->start(), ApplicationBus::Role::Primary);
 }
 
 void TestBus::cleanupTestCase()
 {
-    m_primary.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("primary"));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 
 void TestBus::roles()
 {
     const QDBusConnection second =
-        QDBusConnection::connectToBus(m_address, QStringLiteral("second"));
+        QDBusConnection::connectToBus(m_first.address(), QStringLiteral("second"));
     ApplicationBus other(second);
     QCOMPARE(other.start(), ApplicationBus::Role::Secondary);
     QCOMPARE(second.interface()->serviceOwner(ApplicationBus::serviceName()).value(),
@@ -90,12 +80,12 @@ void TestBus::secondStartHandsOver()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, files);
-    QSignalSpy opened(m_primary.get(), &ApplicationBus::appleEventReceived);
-    QSignalSpy activated(m_primary.get(), &ApplicationBus::activateRequested);
+    QSignalSpy opened(m_first.bus(), &ApplicationBus::appleEventReceived);
+    QSignalSpy activated(m_first.bus(), &ApplicationBus::activateRequested);
 
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_first.address());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(environment);
     second.setWorkingDirectory(m_dir.path());
@@ -142,7 +132,7 @@ void TestBus::openTakesLocalFilesOnly()
     QFETCH(QStringList, uris);
     QFETCH(bool, directObject);
     QFETCH(QStringList, files);
-    QSignalSpy opened(m_primary.get(), &ApplicationBus::appleEventReceived);
+    QSignalSpy opened(m_first.bus(), &ApplicationBus::appleEventReceived);
     QDBusMessage call = QDBusMessage::createMethodCall(
         ApplicationBus::serviceName(), ApplicationBus::objectPath(),
         QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
@@ -185,9 +175,9 @@ void TestBus::answeredBeforeTheRequestRuns()
     };
     QObject context;
     if (method == u"Open")
-        connect(m_primary.get(), &ApplicationBus::appleEventReceived, &context, run);
+        connect(m_first.bus(), &ApplicationBus::appleEventReceived, &context, run);
     else
-        connect(m_primary.get(), &ApplicationBus::activateRequested, &context, run);
+        connect(m_first.bus(), &ApplicationBus::activateRequested, &context, run);
     QTRY_COMPARE(runs, 1);
     QVERIFY(answeredFirst);
     QVERIFY(pending.isValid());

@@ -1,8 +1,8 @@
 #include "AppTestMain.h"
 #include "ApplicationBus.h"
 #include "EventListView.h"
+#include "FirstInstance.h"
 #include "MessageAnswers.h"
-#include "PrivateBus.h"
 #include "TestSupport.h"
 #include "Window1.h"
 #include "wMessage.h"
@@ -28,15 +28,12 @@ class TestSecondStart : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void handsOverAtOnce_data();
     void handsOverAtOnce();
 
 private:
     QTemporaryDir m_dir;
-    PrivateBus m_daemon{m_dir.path()};
-    QString m_address;
-    std::unique_ptr<ApplicationBus> m_bus;
+    FirstInstance m_first{QStringLiteral("first")};
 };
 
 namespace {
@@ -118,24 +115,12 @@ void TestSecondStart::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    const QString problem = m_daemon.start();
+    const QString problem = m_first.start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    m_address = m_daemon.address();
-    const QDBusConnection connection =
-        QDBusConnection::connectToBus(m_address, QStringLiteral("first"));
-    QVERIFY(connection.isConnected());
-    m_bus = std::make_unique<ApplicationBus>(connection);
-    QCOMPARE(m_bus->start(), ApplicationBus::Role::Primary);
-    App::instance().takeRequestsFrom(*m_bus);
+    App::instance().takeRequestsFrom(*m_first.bus());
     App::instance().Event_Open();
     app().dateRange = 4;
     app().setDateRange();
-}
-
-void TestSecondStart::cleanupTestCase()
-{
-    m_bus.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
 }
 
 void TestSecondStart::handsOverAtOnce_data()
@@ -160,7 +145,7 @@ void TestSecondStart::handsOverAtOnce()
         TestSupport::writeFile(path, largeCalendar());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_first.address());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     std::optional<Clock::time_point> listed;
     const EventListModel *model = Window1::instance()->Listbox1()->list();
