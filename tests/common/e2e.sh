@@ -48,8 +48,21 @@ e2e_xvfb() {
         fi
         sleep 0.05
     done
+    # Under load the server may take a moment to answer once it has named
+    # its display: the program must not be the first to try.
+    display=":$(cat "$1/display")"
+    i=0
+    until DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; do
+        i=$((i + 1))
+        if [ $i -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            cat "$1/xvfb.log"
+            kill "$xvfb_pid" 2>/dev/null
+            fail "Xvfb did not answer on $display"
+        fi
+        sleep 0.05
+    done
     status=0
-    DISPLAY=":$(cat "$1/display")" sh -uc '
+    DISPLAY=$display sh -uc '
         e2e=$1 folder=$2 session=$3 script=$4
         shift 4
         . "$e2e"
