@@ -38,29 +38,11 @@ e2e_sql() {
 e2e_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
     xvfb_pid=$!
-    i=0
-    until [ -s "$1/display" ]; do
-        i=$((i + 1))
-        if [ $i -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            cat "$1/xvfb.log"
-            kill "$xvfb_pid" 2>/dev/null
-            fail "Xvfb did not start"
-        fi
-        sleep 0.05
-    done
+    xvfb_wait "$1" "Xvfb did not start" test -s "$1/display"
     # Under load the server may take a moment to answer once it has named
     # its display: the program must not be the first to try.
     display=":$(cat "$1/display")"
-    i=0
-    until DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; do
-        i=$((i + 1))
-        if [ $i -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            cat "$1/xvfb.log"
-            kill "$xvfb_pid" 2>/dev/null
-            fail "Xvfb did not answer on $display"
-        fi
-        sleep 0.05
-    done
+    xvfb_wait "$1" "Xvfb did not answer on $display" env DISPLAY="$display" xdotool getdisplaygeometry
     status=0
     DISPLAY=$display sh -uc '
         e2e=$1 folder=$2 session=$3 script=$4
@@ -73,6 +55,22 @@ e2e_xvfb() {
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
     return $status
+}
+# Waits up to 10 s for the command after $1 and $2 to succeed while Xvfb runs;
+# otherwise shows the server's log from the folder $1 and fails with $2.
+xvfb_wait() {
+    log=$1/xvfb.log what=$2
+    shift 2
+    i=0
+    until "$@" >/dev/null 2>&1; do
+        i=$((i + 1))
+        if [ $i -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            cat "$log"
+            kill "$xvfb_pid" 2>/dev/null
+            fail "$what"
+        fi
+        sleep 0.05
+    done
 }
 e2e_end() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
