@@ -44,15 +44,16 @@ QString checkMySql(const MySqlSettings &settings, bool getColumns, QStringList &
         return {};
 
     MySqlStatement read(connection);
-    if (!read.prepare(QStringLiteral("SELECT column_name, column_type FROM "
-                                     "information_schema.columns WHERE table_schema = ? AND "
-                                     "table_name = ? AND column_key <> 'PRI' "
-                                     "ORDER BY ordinal_position")) ||
-        !read.execute({settings.database, settings.table}))
-        return QStringLiteral("Error getting column names: ") + read.errorText();
     QStringList names;
-    while (read.next())
-        names.append(read.text(0) + QStringLiteral(" (") + read.text(1) + u')');
+    if (read.prepare(QStringLiteral("SELECT column_name, column_type FROM "
+                                    "information_schema.columns WHERE table_schema = ? AND "
+                                    "table_name = ? AND column_key <> 'PRI' "
+                                    "ORDER BY ordinal_position")) &&
+        read.execute({settings.database, settings.table})) {
+        while (read.next())
+            names.append(read.text(0) + QStringLiteral(" (") + read.text(1) + u')');
+    }
+    // Whether preparing, running or fetching failed.
     if (!read.errorText().isEmpty())
         return QStringLiteral("Error getting column names: ") + read.errorText();
     columns = std::move(names);

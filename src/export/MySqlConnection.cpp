@@ -14,6 +14,14 @@ QString uniqueName()
     return QStringLiteral("orvanel-mysql-%1").arg(++next);
 }
 
+// The server's message for a failed connection: the database text, or the
+// driver's when the server sent none.
+QString errorMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.driverText() : text;
+}
+
 MYSQL *nativeHandle(const QSqlDatabase &database)
 {
     const QVariant handle = database.driver()->handle();
@@ -102,12 +110,6 @@ bool MySqlConnection::commit()
 bool MySqlConnection::answers()
 {
     return mysql_ping(m_mysql) == 0;
-}
-
-QString errorMessage(const QSqlError &error)
-{
-    const QString text = error.databaseText();
-    return text.isEmpty() ? error.driverText() : text;
 }
 
 QString exportError(int step, const QString &message)

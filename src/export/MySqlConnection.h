@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-class QSqlError;
 struct st_mysql;
 
 // How long a database step waits for the server, in seconds. The program
@@ -67,10 +66,6 @@ private:
     st_mysql *m_mysql = nullptr;
     QString m_error;
 };
-
-// The server's message for a failed connection: the database text, or the
-// driver's when the server sent none.
-QString errorMessage(const QSqlError &error);
 
 // "Export to MySQL error (step): message", as the export's steps tell a failure.
 QString exportError(int step, const QString &message);

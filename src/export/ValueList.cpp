@@ -45,16 +45,15 @@ ValueListFill fillValueList(int list, const QString &entryText, const MySqlSetti
     const BoundSelect select = list == 1 ? BoundSelect{data + QStringLiteral(" limit 500"), {}}
                                          : bindPlaceholders(data, ids);
     MySqlStatement query(connection);
-    if (!query.prepare(select.sql) ||
-        !query.execute(QVariantList(select.values.begin(), select.values.end()))) {
-        fill.message = QStringLiteral("Error getting data %1: ").arg(list) + query.errorText();
-        return fill;
+    if (query.prepare(select.sql) &&
+        query.execute(QVariantList(select.values.begin(), select.values.end()))) {
+        // A NULL, and a field that the select does not return, are the empty text.
+        const int id = query.fieldIndex(QStringLiteral("id"));
+        const int text = query.fieldIndex(QStringLiteral("text"));
+        while (query.next())
+            fill.rows.append(valueRowText(list, query.text(id), query.text(text)));
     }
-    // A NULL, and a field that the select does not return, are the empty text.
-    const int id = query.fieldIndex(QStringLiteral("id"));
-    const int text = query.fieldIndex(QStringLiteral("text"));
-    while (query.next())
-        fill.rows.append(valueRowText(list, query.text(id), query.text(text)));
+    // Whether preparing, running or fetching failed.
     if (!query.errorText().isEmpty())
         fill.message = QStringLiteral("Error getting data %1: ").arg(list) + query.errorText();
     return fill;
