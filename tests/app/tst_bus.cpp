@@ -90,7 +90,7 @@ void TestBus::secondStartHandsOver()
     second.setProcessEnvironment(environment);
     second.setWorkingDirectory(m_dir.path());
     for (QString &argument : arguments)
-        argument = argument.arg(m_dir.path());
+        argument.replace(QStringLiteral("%1"), m_dir.path());
     second.start(QStringLiteral(ORVANEL_PROGRAM), arguments);
     QVERIFY(second.waitForStarted());
     // The bus calls are answered here while the second program waits.
