@@ -4,6 +4,7 @@
 #include "PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -37,6 +38,15 @@ public:
     }
 
     const QString &address() const { return m_daemon.address(); }
+    // The environment of a later start of the real program that finds this
+    // instance.
+    QProcessEnvironment laterStart() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
     ApplicationBus *bus() const { return m_bus.get(); }
 
 private:

@@ -84,10 +84,7 @@ void TestBus::secondStartHandsOver()
     QSignalSpy activated(m_first.bus(), &ApplicationBus::activateRequested);
 
     QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_first.address());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(environment);
+    second.setProcessEnvironment(m_first.laterStart());
     second.setWorkingDirectory(m_dir.path());
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%1"), m_dir.path());
