@@ -38,15 +38,16 @@ App::App(int &argc, char **argv, CredentialStore credentials)
 
 namespace {
 
-// Un-minimises `window` and the windows below it that it belongs to, then
-// raises it and gives it the focus.
+void unMinimise(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+// Un-minimises `window`, raises it and gives it the focus.
 void bringBack(QWidget *window)
 {
-    for (QWidget *below = window; below;
-         below = below->parentWidget() ? below->parentWidget()->window() : nullptr) {
-        if (below->isMinimized())
-            below->setWindowState((below->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    }
+    unMinimise(window);
     window->raise();
     window->activateWindow();
 }
@@ -178,8 +179,13 @@ void App::requestAppleEvent(const AppleEvent &event)
 
 void App::requestActivation()
 {
-    if (QWidget *modal = QApplication::activeModalWidget(); modal && m_settingsRead)
+    // A modal window keeps the focus: it comes back at once, with the main
+    // window below it; the main window's own turn comes once it has closed.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && m_settingsRead) {
+        if (Window1 *window = Window1::existing())
+            unMinimise(window);
         bringBack(modal);
+    }
     deliver([this] { activateMainWindow(); });
 }
 
