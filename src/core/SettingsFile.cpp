@@ -263,16 +263,12 @@ void SettingsFile::showPassword(AppState &state) const
     state.MySQL[MySQLPassword] = m_password.text();
 }
 
-void SettingsFile::takeStored(AppState &state, const CredentialStore::ReadResult &stored)
-{
-    m_password.takeRead(stored);
-    showPassword(state);
-}
-
 void SettingsFile::readPasswordAgain(AppState &state)
 {
-    if (m_password.mustAskAgain())
-        takeStored(state, m_store.readPassword());
+    if (!m_password.mustAskAgain())
+        return;
+    m_password.takeRead(m_store.readPassword());
+    showPassword(state);
 }
 
 void SettingsFile::takeTypedPassword(AppState &state, const QString &password)

@@ -49,7 +49,6 @@ private:
     QString take(AppState &state, const QByteArray &content);
     // Gives `state` the defaults for a file that cannot be read.
     QString unreadable(AppState &state, const QString &reason);
-    void takeStored(AppState &state, const CredentialStore::ReadResult &stored);
     // The password decided here into the state.
     void showPassword(AppState &state) const;
     QString writeFile(const AppState &state) const;

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void cleanup();
     void unlockedLaterIsReadBeforeAConnection();
     void testedThenCancelledKeepsThePassword();
+    void unlockedWhilePreferencesAreOpen_data();
     void unlockedWhilePreferencesAreOpen();
     void lockedAtStartThenOk_data();
     void lockedAtStartThenOk();
@@ -74,8 +75,8 @@ void inPreferences(const std::function<void(wPrefs *)> &act)
 // The child process: starts the program, runs `steps` and quits, printing
 // what each step tells. Steps: "check" the connection check; "test" in the
 // preferences a wrong password typed, "Test connection" and "Cancel";
-// "unlock-test" in the preferences a pause, then "Test connection" with the
-// password field untouched and "Cancel"; "type:TEXT" in the preferences the
+// "untouched-test" the same with the password field left alone, and
+// "paused-test" with a pause before "Test connection"; "type:TEXT" in the preferences the
 // password TEXT typed (none: the field left alone) and "OK"; "pause" waits
 // until the test lets it go on.
 int runSteps(const QString &steps)
@@ -91,15 +92,17 @@ int runSteps(const QString &steps)
         if (step == u"check") {
             std::printf("check=[%s] ",
                         qPrintable(app().chkMySQL(app().connectionSettings(), true)));
-        } else if (step == u"test" || step == u"unlock-test") {
+        } else if (step.endsWith(u"test")) {
+            QString opened;
             QString result;
             QString field;
             inPreferences([&](wPrefs *window) {
+                opened = window->prefMySQLpass()->text();
                 if (step == u"test") {
                     window->prefMySQLpass()->setFocus();
                     window->prefMySQLpass()->selectAll();
                     QTest::keyClicks(window->prefMySQLpass(), QStringLiteral("wrong"));
-                } else {
+                } else if (step == u"paused-test") {
                     std::fflush(stdout);
                     TestSupport::pauseChild();
                 }
@@ -108,7 +111,8 @@ int runSteps(const QString &steps)
                 field = window->prefMySQLpass()->text();
                 window->btnPrefCancel()->click();
             });
-            std::printf("test=[%s] field=[%s] ", qPrintable(result), qPrintable(field));
+            std::printf("opened=[%s] test=[%s] field=[%s] ", qPrintable(opened), qPrintable(result),
+                        qPrintable(field));
         } else if (step.startsWith(u"type:")) {
             const qsizetype before = told.texts.size();
             inPreferences([&step](wPrefs *window) {
@@ -232,21 +236,31 @@ void TestKeyringLater::testedThenCancelledKeepsThePassword()
     const QString next = start(QString());
     QVERIFY2(next.startsWith(QStringLiteral("start=[] password=[%1] quit=[]").arg(password)),
              qPrintable(next));
-    QVERIFY2(output.contains(QStringLiteral("test=[Access denied")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("opened=[] test=[Access denied")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("password=[] quit=[]\n")), qPrintable(output));
+}
+
+void TestKeyringLater::unlockedWhilePreferencesAreOpen_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("shownAtOpening"); // whether the opened window shows the password
+
+    QTest::newRow("unlocked before the window opens") << "pause,untouched-test,check" << true;
+    QTest::newRow("unlocked while the window is open") << "paused-test,check" << false;
 }
 
 void TestKeyringLater::unlockedWhilePreferencesAreOpen()
 {
-    // "Test connection" reads the keyring unlocked meanwhile and shows its
-    // password; "Cancel" leaves it in use for every later step.
+    // The window shows the password that the keyring gave meanwhile;
+    // "Test connection" then "Cancel" leaves it in use for every later step.
+    QFETCH(QString, steps);
+    QFETCH(bool, shownAtOpening);
     const QString password = m_db->settings(QStringLiteral("t")).password;
     QCOMPARE(m_keyring->lock(), QString());
-    const QString output = start(QStringLiteral("unlock-test,check"),
-                                 [this] { QCOMPARE(m_keyring->unlock(), QString()); });
-    QVERIFY2(output.contains(QStringLiteral("paused test=[Connection successful!] field=[%1] "
-                                            "check=[] password=[%1] quit=[]\n")
-                                 .arg(password)),
+    const QString output = start(steps, [this] { QCOMPARE(m_keyring->unlock(), QString()); });
+    QVERIFY2(output.contains(QStringLiteral("opened=[%1] test=[Connection successful!] "
+                                            "field=[%2] check=[] password=[%2] quit=[]\n")
+                                 .arg(shownAtOpening ? password : QString(), password)),
              qPrintable(output));
 }
 
