@@ -116,7 +116,8 @@ public:
     void prefExtraB_Action(int field);
     void Event_Open();
     // "S" takes the window's connection fields and mapping into the shared
-    // state; any other mode shows the stored connection settings.
+    // state, a typed password through AppContext::takeTypedPassword; any
+    // other mode shows the stored connection settings.
     void setgetMySQL(const QString &mode);
     // Shows the stored period and mapping, the choosers listing the table's
     // columns as last read.
