@@ -289,9 +289,14 @@ MySqlSettings App::connectionSettings()
     return mySql();
 }
 
-QString App::chkMySQL(bool getColumns)
+void App::takeTypedPassword(const QString &password)
 {
-    return checkMySql(connectionSettings(), getColumns, MySQLtable);
+    m_settings.takeTypedPassword(*this, password);
+}
+
+QString App::chkMySQL(const MySqlSettings &settings, bool getColumns)
+{
+    return checkMySql(settings, getColumns, MySQLtable);
 }
 
 void App::ExportDataMySQL()

@@ -53,7 +53,8 @@ public:
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
     MySqlSettings connectionSettings() override;
-    QString chkMySQL(bool getColumns) override;
+    void takeTypedPassword(const QString &password) override;
+    QString chkMySQL(const MySqlSettings &settings, bool getColumns) override;
     void ExportDataMySQL() override;
     void showMessage(const QString &text) override;
     void setDateRange() override;

@@ -26,10 +26,14 @@ public:
     // The MySQL settings for a connection. When the keyring could not give the
     // password before, it is asked again first: it may have been unlocked since.
     virtual MySqlSettings connectionSettings() = 0;
-    // Checks the MySQL settings, the connection and the table; with
-    // `getColumns` also reads the table's columns into MySQLtable. Returns the
-    // empty text for success, else the text to show; shows nothing itself.
-    virtual QString chkMySQL(bool getColumns) = 0;
+    // A password that the user typed: from now on the one in use, replacing
+    // any other, and given to the keyring at the next save.
+    virtual void takeTypedPassword(const QString &password) = 0;
+    // Checks `settings` (connectionSettings(), or those typed in the
+    // preferences), the connection and the table; with `getColumns` also
+    // reads the table's columns into MySQLtable. Returns the empty text for
+    // success, else the text to show; shows nothing itself.
+    virtual QString chkMySQL(const MySqlSettings &settings, bool getColumns) = 0;
     // Inserts the main window's rows into the MySQL table by the mapping and
     // shows the one message that tells the outcome.
     virtual void ExportDataMySQL() = 0;

@@ -19,6 +19,8 @@ struct AppState
     QList<qint64> colStatus;
     QString decSep;
     // The six connection settings as stored; read and written through mySql().
+    // The password among them is the one that the settings file decided
+    // (SettingsFile): a typed one reaches it through AppContext.
     QStringList MySQL;
     QStringList MySQLtable;
     // The 21 mapping entries as stored, so that unusual entries are written
@@ -31,10 +33,6 @@ struct AppState
 
     // The settings file's first line, written back byte for byte as it was read.
     QByteArray prefsFirstLine;
-    // Whether MySQL[MySQLPassword] is the password to keep in the credential
-    // store: false while the store could not be read, so that writing the
-    // settings cannot erase a password that it still holds.
-    bool passwordKnown = false;
 
     bool isShown(int column) const { return colStatus.value(column) > 0; }
 

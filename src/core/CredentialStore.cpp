@@ -34,9 +34,12 @@ bool runJob(QKeychain::Job *job, int timeoutMs, const std::function<void(QKeycha
     return finished;
 }
 
-QString timeoutText()
+// A keyring that waits on its unlock prompt answers as late as one that
+// hangs.
+QString timeoutText(int timeoutMs)
 {
-    return QStringLiteral("The keyring did not answer.");
+    return QStringLiteral("The keyring is locked or did not answer within %1 s.")
+        .arg(QString::number(timeoutMs / 1000.0));
 }
 
 // Whether the Secret Service holds the password in a locked collection.
@@ -82,7 +85,7 @@ CredentialStore::ReadResult CredentialStore::readPassword() const
             result.error = done->errorString();
     });
     if (!finished)
-        result.error = timeoutText();
+        result.error = timeoutText(m_timeoutMs);
     else if (result.error.isEmpty() && result.password.isEmpty() &&
              lockedInSecretService(m_service, m_timeoutMs))
         result.error = QStringLiteral("The keyring is locked.");
@@ -108,6 +111,6 @@ QString CredentialStore::writePassword(const QString &password) const
             error = done->errorString();
     });
     if (!finished)
-        return timeoutText();
+        return timeoutText(m_timeoutMs);
     return error;
 }

@@ -13,7 +13,7 @@ public:
     struct ReadResult
     {
         QString password; // empty when the store holds none
-        QString error;    // not empty when the store could not be read in time, or is locked
+        QString error;    // not empty when the store is locked or could not be read in time
     };
     ReadResult readPassword() const;
     // Replaces the stored password; an empty one removes it. Returns the error

@@ -67,12 +67,3 @@ qint64 RegularFile::read(char *data, size_t size)
         }
     }
 }
-
-QByteArray RegularFile::readAll()
-{
-    QByteArray content;
-    char piece[16384];
-    for (qint64 count; (count = read(piece, sizeof piece)) > 0;)
-        content.append(piece, count);
-    return content;
-}

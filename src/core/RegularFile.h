@@ -29,8 +29,6 @@ public:
     // Reads up to `size` bytes: the count, 0 at the end, -1 on failure or
     // when the file is not open.
     qint64 read(char *data, size_t size);
-    // Everything from here to the end; on failure what was read so far.
-    QByteArray readAll();
 
 private:
     void fail(int error);

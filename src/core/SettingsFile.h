@@ -2,11 +2,13 @@
 
 #include "AppState.h"
 #include "CredentialStore.h"
+#include "MySqlPassword.h"
 
-#include <optional>
+class QIODevice;
 
 // The settings file "orvanel-prefs.ini" and the password beside it in the
-// credential store.
+// credential store. It alone decides what the MySQL password is; the state's
+// MySQL[MySQLPassword] shows what it decided.
 class SettingsFile
 {
 public:
@@ -18,15 +20,24 @@ public:
     const QString &path() const { return m_path; }
 
     // Reads the file into `state`, creating it with the default content when it
-    // is missing. A damaged file reads as far as it goes; one that cannot be
-    // read at all gives the defaults and is never written. Returns the text to
-    // show, empty when there is nothing to tell.
+    // is missing. Lines end at LF, CR LF or CR. A damaged file reads as far as
+    // it goes; one that cannot be read to its end gives the defaults and is
+    // never written. Returns the text to show, empty when there is nothing to
+    // tell.
     QString read(AppState &state);
-    // Reads the password from the store again when the last read failed.
+    // The same from `device`, open for reading, in place of the file.
+    QString read(AppState &state, QIODevice &device);
+    // Reads the password from the store again when it could not be read
+    // before and nothing was typed since.
     void readPasswordAgain(AppState &state);
-    // Rewrites the whole file from `state` and stores the password when it
-    // changed. Returns the text to show, empty for success.
-    QString save(AppState &state);
+    // Takes a password that the user typed; the store gets it at the next save.
+    void takeTypedPassword(AppState &state, const QString &password);
+    // Stores the password when the store is not known to hold it, then
+    // rewrites the whole file from `state`. Returns the text to show, empty
+    // for success.
+    QString save(const AppState &state);
+
+    const MySqlPassword &password() const { return m_password; }
 
     // One value line: the hexadecimal text of the value's Base64 form.
     static QByteArray encodeValue(const QString &value);
@@ -34,20 +45,17 @@ public:
     static QString decodeValue(QByteArrayView line);
 
 private:
-    void takeStored(AppState &state, const CredentialStore::ReadResult &stored);
+    // Fills `state` from the file's content.
+    QString take(AppState &state, const QByteArray &content);
+    // Gives `state` the defaults for a file that cannot be read.
+    QString unreadable(AppState &state, const QString &reason);
+    // The password decided here into the state.
+    void showPassword(AppState &state) const;
     QString writeFile(const AppState &state) const;
 
     QString m_path;
     CredentialStore &m_store;
     // The file exists but could not be read.
     bool m_unread = false;
-    // An older file's password line, written back as it was read until the
-    // store holds that password.
-    QByteArray m_passwordLine;
-    // The password that the store is known to hold (empty: none).
-    std::optional<QString> m_stored;
-    // The last read of the store failed.
-    bool m_storeUnread = false;
-    // A failing keyring is told once per run, not at every save.
-    bool m_passwordFailureShown = false;
+    MySqlPassword m_password;
 };

@@ -214,7 +214,8 @@ void Window1::btnExportMySQL_Action()
         state.ExportDataMySQL();
         return;
     }
-    if (const QString problem = state.chkMySQL(true); !problem.isEmpty())
+    if (const QString problem = state.chkMySQL(state.connectionSettings(), true);
+        !problem.isEmpty())
         state.showMessage(problem);
     else
         wMySQL::instance()->exec(); // exports from its own button

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -301,7 +302,8 @@ void wPrefs::header_Open(QLabel *label)
 void wPrefs::Event_Open()
 {
     setgetMySQL(QStringLiteral("G"));
-    m_infoMySQLerror->setText(app().chkMySQL(true));
+    m_infoMySQLerror->setText(app().chkMySQL(app().connectionSettings(), true));
+    showPassword();
     setPopupMenus();
 }
 
@@ -327,21 +329,35 @@ void wPrefs::btnPrefCancel_Action()
 
 void wPrefs::btnMySQLtest_Action()
 {
-    // The typed connection settings hold only for the check; the mapping
-    // taken over with them stays.
-    AppContext &state = app();
-    const QStringList stored = state.MySQL;
-    const bool passwordKnown = state.passwordKnown;
-    setgetMySQL(QStringLiteral("S"));
-    const QString result = state.chkMySQL(true);
+    // The typed connection settings hold only for the check, and the shared
+    // ones stay untouched; the mapping is taken over.
+    takeMapping();
+    MySqlSettings settings = shownConnection();
+    if (!m_prefMySQLpass->isModified())
+        settings.password = app().connectionSettings().password;
+    const QString result = app().chkMySQL(settings, true);
+    showPassword();
     if (result.isEmpty()) {
         m_infoMySQLerror->setText(QStringLiteral("Connection successful!"));
         setPopupMenus();
     } else {
         m_infoMySQLerror->setText(result);
     }
-    state.MySQL = stored;
-    state.passwordKnown = passwordKnown;
+}
+
+MySqlSettings wPrefs::shownConnection() const
+{
+    return typedConnection({m_prefMySQLserver->text(), m_prefMySQLport->text(),
+                            m_prefMySQLuser->text(), m_prefMySQLpass->text(), m_prefMySQLdb->text(),
+                            m_prefMySQLtable->text()});
+}
+
+void wPrefs::showPassword()
+{
+    // A password typed here stays as typed.
+    const QString password = app().mySql().password;
+    if (!m_prefMySQLpass->isModified() && m_prefMySQLpass->text() != password)
+        m_prefMySQLpass->setText(password);
 }
 
 void wPrefs::setgetMySQL(const QString &mode)
@@ -358,17 +374,19 @@ void wPrefs::setgetMySQL(const QString &mode)
         return;
     }
 
-    // A password typed here is the one to keep, also where the credential
-    // store could not be read at start-up; an untouched field keeps the
-    // state's, which the keyring may have given since the window opened.
-    const bool typed = m_prefMySQLpass->isModified();
-    state.setMySql(typedConnection(
-        {m_prefMySQLserver->text(), m_prefMySQLport->text(), m_prefMySQLuser->text(),
-         typed ? m_prefMySQLpass->text() : state.MySQL.value(MySQLPassword), m_prefMySQLdb->text(),
-         m_prefMySQLtable->text()}));
-    if (typed)
-        state.passwordKnown = true;
+    // The password is the settings file's to decide: a password typed here
+    // is handed to it; an untouched field keeps the one in use, which the
+    // keyring may have given since the window opened.
+    MySqlSettings settings = shownConnection();
+    const QString typed = std::exchange(settings.password, state.mySql().password);
+    state.setMySql(settings);
+    if (m_prefMySQLpass->isModified())
+        state.takeTypedPassword(typed);
+    takeMapping();
+}
 
+void wPrefs::takeMapping()
+{
     MappingForm form = m_filled;
     for (size_t i = 0; i < form.columns.size(); ++i)
         form.columns[i].take(m_columnViews[i], viewOf(m_columnPopups[i]));
@@ -381,7 +399,7 @@ void wPrefs::setgetMySQL(const QString &mode)
         field.description = m_extraDescriptions[n]->text();
         field.data = m_extraData[n]->toPlainText();
     }
-    form.writeTo(state.MySQLmatch);
+    form.writeTo(app().MySQLmatch);
 }
 
 void wPrefs::setPopupMenus()
@@ -435,5 +453,7 @@ void wPrefs::prefExtraB_Action(int field)
 
 void wPrefs::execSQL(const QString &sql)
 {
-    app().showMessage(tryQuery(app().connectionSettings(), sql));
+    const QString result = tryQuery(app().connectionSettings(), sql);
+    showPassword();
+    app().showMessage(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MappingForm.h"
+#include "MySqlSettings.h"
 #include "WindowInstance.h"
 
 #include <QDialog>
@@ -19,7 +20,9 @@ class TextArea;
 // The preferences window: the default period, the MySQL connection with its
 // test, the column mapping and the extra database fields. It is created for
 // each opening; what it keeps lives in the shared state, which its handlers
-// read when it opens and write on "OK" and "Test connection".
+// read when it opens and write on "OK" (the mapping also on "Test
+// connection"). A typed password goes to the settings file through
+// AppContext::takeTypedPassword.
 class wPrefs : public WindowInstance<wPrefs, QDialog>
 {
     Q_OBJECT
@@ -113,7 +116,8 @@ public:
     void prefExtraB_Action(int field);
     void Event_Open();
     // "S" takes the window's connection fields and mapping into the shared
-    // state; any other mode shows the stored connection settings.
+    // state, a typed password through AppContext::takeTypedPassword; any
+    // other mode shows the stored connection settings.
     void setgetMySQL(const QString &mode);
     // Shows the stored period and mapping, the choosers listing the table's
     // columns as last read.
@@ -125,6 +129,14 @@ private:
     // The position of a mapping row's entry among MappingForm::columnEntries.
     static size_t slot(int entry);
     void showTestButton(int field, bool shown);
+    // The six connection fields as "OK" takes them (trimmed, the password
+    // field's text as it stands).
+    MySqlSettings shownConnection() const;
+    // Shows the password in use in an untouched password field: the keyring
+    // may have given it since the field was filled.
+    void showPassword();
+    // The mapping controls into MySQLmatch.
+    void takeMapping();
 
     QPushButton *m_btnPrefOk;
     QPushButton *m_btnPrefCancel;

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <cstring>
 #include <functional>
 
 // Reads and rewrites the settings file through the real Secret Service of the
@@ -23,6 +25,11 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void missingFileIsCreated();
+    void lineEnds_data();
+    void lineEnds();
+    void readFailure_data();
+    void readFailure();
+    void secondReadReplacesTheFirst();
     void headerLines_data();
     void headerLines();
     void sections_data();
@@ -41,6 +48,9 @@ private Q_SLOTS:
     void silentKeyringKeepsItsPassword();
     void freshKeyringHasNoPasswordToDelete();
     void failingStoreWriteIsToldOnce();
+    void olderLineKeptUntilTheKeyringTakesIt();
+    void typedPasswordReplacesTheOlderLine_data();
+    void typedPasswordReplacesTheOlderLine();
     void lockedKeyringIsReadAgain();
     void unchangedPasswordIsNotWritten();
     void firstLineKeptByteForByte_data();
@@ -73,6 +83,50 @@ static QStringList startMapping()
         mapping[i] = QStringLiteral("0:::");
     return mapping;
 }
+
+// Everything that a read fills, for comparing reads.
+static QStringList settingsOf(const AppState &state)
+{
+    QStringList flags;
+    for (qint64 flag : state.colStatus)
+        flags << QString::number(flag);
+    return QStringList{QString::fromLatin1(state.prefsFirstLine), flags.join(u'.'), state.decSep,
+                       QString::number(state.sortCol), QString::number(state.dateRange)} +
+           state.MySQL + state.MySQLmatch;
+}
+
+// A settings file whose reads fail once its first `failAt` bytes have been
+// given (-1: never), as a failing disk or network folder does.
+class FailingDevice : public QIODevice
+{
+public:
+    FailingDevice(QByteArray content, qint64 failAt)
+        : m_content(std::move(content)), m_failAt(failAt)
+    {
+        open(ReadOnly | Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_failAt >= 0 && m_given >= m_failAt) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 end = m_failAt >= 0 ? m_failAt : m_content.size();
+        const qint64 count = std::min(maxSize, end - m_given);
+        std::memcpy(data, m_content.constData() + m_given, size_t(count));
+        m_given += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_content;
+    qint64 m_failAt;
+    qint64 m_given = 0;
+};
 
 void TestSettings::init()
 {
@@ -109,7 +163,114 @@ void TestSettings::missingFileIsCreated()
     QCOMPARE(state.dateRange, 0);
     QCOMPARE(state.MySQL, QStringList(6));
     QCOMPARE(state.MySQLmatch, startMapping());
-    QVERIFY(state.passwordKnown);
+}
+
+void TestSettings::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd"); // empty: each line its own
+
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("CR") << QByteArray("\r");
+    QTest::newRow("mixed") << QByteArray();
+}
+
+void TestSettings::lineEnds()
+{
+    // The same settings, with a value long enough to break its Base64 text.
+    QFETCH(QByteArray, lineEnd);
+    const QByteArrayList lines = {"v7",
+                                  "1.0.2",
+                                  ".",
+                                  "5.3",
+                                  "",
+                                  "[mysql]",
+                                  enc("db.example"),
+                                  enc("3307"),
+                                  enc("ann"),
+                                  "",
+                                  enc("cal"),
+                                  enc("events"),
+                                  "[mysql-table]",
+                                  enc("1:title"),
+                                  enc(QByteArray(90, 'x')),
+                                  ""};
+    // A CR never stands right before the LF of an empty line: that is a CR LF.
+    const QByteArrayList mixed = {"\r", "\r\n", "\n"};
+    QByteArray content;
+    QByteArray withLf;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        content += lines[i] + (lineEnd.isEmpty() ? mixed[i % mixed.size()] : lineEnd);
+        withLf += lines[i] + '\n';
+    }
+    const AppState expected = readState(withLf);
+    QCOMPARE(expected.MySQL[MySQLServer], QStringLiteral("db.example"));
+    QCOMPARE(expected.MySQLmatch[1], QString(90, u'x'));
+
+    AppState state = readState(content);
+    QCOMPARE(settingsOf(state), settingsOf(expected));
+    // Written back, the file reads alike and keeps its first line.
+    QCOMPARE(SettingsFile(path(), *m_store).save(state), QString());
+    QVERIFY(TestSupport::readFile(path()).startsWith("v7\n1.0.2.1.1.1.1.1.1.1.1\n.\n5.3\n"));
+    QCOMPARE(settingsOf(readState(TestSupport::readFile(path()))), settingsOf(expected));
+}
+
+void TestSettings::readFailure_data()
+{
+    QTest::addColumn<int>("failAt"); // bytes given before reads fail; -1: never
+    QTest::addColumn<bool>("read");
+
+    // Over 16 KB: the reader needs more than one block.
+    QTest::newRow("never") << -1 << true;
+    QTest::newRow("at the first byte") << 0 << false;
+    QTest::newRow("after the first block") << 16384 << false;
+    QTest::newRow("at a line end") << -2 << false;
+    QTest::newRow("after the last byte") << -3 << false;
+}
+
+void TestSettings::readFailure()
+{
+    QFETCH(int, failAt);
+    QFETCH(bool, read);
+    const QByteArray content = "v1\n1.0\n.\n2.1\n\n[mysql]\n" + enc("db.example") + "\n\n\n\n\n\n" +
+                               "[mysql-table]\n" + enc(QByteArray(12000, 'a')) + "\n" +
+                               enc("2:notes") + "\n\n";
+    if (failAt == -2)
+        failAt = int(content.indexOf('\n', 16384) + 1);
+    else if (failAt == -3)
+        failAt = int(content.size());
+    TestSupport::writeFile(path(), content);
+
+    AppState state;
+    SettingsFile file(path(), *m_store);
+    FailingDevice device(content, failAt);
+    const QString told = file.read(state, device);
+    AppState defaults;
+    SettingsFile(m_dir->filePath(QStringLiteral("new/orvanel-prefs.ini")), *m_store).read(defaults);
+    if (read) {
+        QCOMPARE(told, QString());
+        QCOMPARE(state.MySQLmatch[1], QStringLiteral("2:notes"));
+    } else {
+        QCOMPARE(told, QStringLiteral("The settings file %1 could not be read: Input/output "
+                                      "error. The program starts with the default settings and "
+                                      "leaves that file as it is: changes to the settings will "
+                                      "not be saved.")
+                           .arg(path()));
+        QCOMPARE(settingsOf(state), settingsOf(defaults));
+        // Neither told again nor written, at "OK" or at quit.
+        QCOMPARE(file.save(state), QString());
+        QCOMPARE(TestSupport::readFile(path()), content);
+    }
+}
+
+void TestSettings::secondReadReplacesTheFirst()
+{
+    const QByteArray content = "0\n1.0.1\n.\n1.2\n\n[mysql]\n" + enc("db.example") +
+                               "\n\n\n\n\n\n[mysql-table]\n" + enc("3:title") + "\n\n";
+    const AppState once = readState(content);
+    AppState twice = once;
+    SettingsFile(path(), *m_store).read(twice);
+    QCOMPARE(settingsOf(twice), settingsOf(once));
 }
 
 void TestSettings::headerLines_data()
@@ -263,7 +424,9 @@ void TestSettings::roundTrip()
     state.decSep = QStringLiteral(".");
     state.sortCol = 3;
     state.dateRange = 2;
-    state.MySQL = QStringList{"db", "3307", "ann", "s3cret", "cal", "events", "dropped"};
+    state.MySQL = QStringList{"db", "3307", "ann", "", "cal", "events", "dropped"};
+    file.takeTypedPassword(state, QStringLiteral("s3cret"));
+    QCOMPARE(state.MySQL[MySQLPassword], QStringLiteral("s3cret"));
     state.MySQLmatch[0] = QStringLiteral("1:line_no (int)");
     state.MySQLmatch[15] = QStringLiteral("-1:project:Project:select id, text from p::");
     state.MySQLmatch.append(QStringLiteral("22nd entry"));
@@ -310,9 +473,13 @@ void TestSettings::escapedPartsRoundTrip()
 void TestSettings::passwordFromStore()
 {
     QCOMPARE(m_store->writePassword(QStringLiteral("from the keyring")), QString());
-    const AppState state = readState("0\n1\n,\n0.0\n\n[mysql]\n" + enc("h") + "\n\n\n\n\n\n\n");
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc("h") + "\n\n\n\n\n\n\n");
+    AppState state;
+    SettingsFile file(path(), *m_store);
+    QCOMPARE(file.read(state), QString());
     QCOMPARE(state.MySQL[MySQLPassword], QStringLiteral("from the keyring"));
-    QVERIFY(state.passwordKnown);
+    QVERIFY(file.password().isKnown());
+    QVERIFY(!file.password().mustBeStored());
 }
 
 void TestSettings::legacyPasswordMovesToStore()
@@ -335,7 +502,7 @@ void TestSettings::emptyPasswordLeavesNoneInStore()
     SettingsFile file(path(), *m_store);
     file.read(state);
     QCOMPARE(state.MySQL[MySQLPassword], QStringLiteral("to be removed"));
-    state.MySQL[MySQLPassword].clear();
+    file.takeTypedPassword(state, QString());
     QCOMPARE(file.save(state), QString());
     const CredentialStore::ReadResult stored = m_store->readPassword();
     QCOMPARE(stored.error, QString());
@@ -400,7 +567,7 @@ void TestSettings::unansweredReadKeepsThePassword()
     QCOMPARE(m_store->writePassword(QStringLiteral("survivor")), QString());
     CredentialStore impatient(m_service, 0);
     const CredentialStore::ReadResult read = impatient.readPassword();
-    QCOMPARE(read.error, QStringLiteral("The keyring did not answer."));
+    QCOMPARE(read.error, QStringLiteral("The keyring is locked or did not answer within 0 s."));
     QCOMPARE(read.password, QString());
 
     TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n");
@@ -408,7 +575,7 @@ void TestSettings::unansweredReadKeepsThePassword()
     SettingsFile file(path(), impatient);
     file.read(state);
     QCOMPARE(state.MySQL[MySQLPassword], QString());
-    QVERIFY(!state.passwordKnown);
+    QVERIFY(!file.password().isKnown());
     QCOMPARE(file.save(state), QString());
     QCOMPARE(m_store->readPassword().password, QStringLiteral("survivor"));
 }
@@ -458,6 +625,71 @@ void TestSettings::failingStoreWriteIsToldOnce()
              qPrintable(output));
     QCOMPARE(TestSupport::readFile(path()).split('\n').value(9), QByteArray());
     QCOMPARE(m_store->readPassword().password, QStringLiteral("legacy"));
+}
+
+void TestSettings::olderLineKeptUntilTheKeyringTakesIt()
+{
+    // The keyring hangs at the start and answers again before the save.
+    START_PRIVATE_KEYRING(keyring, m_dir->path());
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n\n\n\n" + enc("legacy") + "\n\n\n");
+    keyring.setFrozen(true);
+    QString output = runProbe(
+        path(), m_service, keyring.address(), 2000, QStringLiteral("read,pause,save"), [&] {
+            QCOMPARE(TestSupport::readFile(path()).split('\n').value(9), enc("legacy"));
+            keyring.setFrozen(false);
+        });
+    QVERIFY2(output.startsWith(QStringLiteral("read=[The MySQL password could not be saved in the "
+                                              "keyring: The keyring is locked or did not answer "
+                                              "within 2 s.\rIt stays in the settings file")),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("paused save=[]")), qPrintable(output));
+    QCOMPARE(TestSupport::readFile(path()).split('\n').value(9), QByteArray());
+    output = runProbe(path(), m_service, keyring.address());
+    QVERIFY2(output.contains(QStringLiteral("read=[] password=[legacy] known=1")),
+             qPrintable(output));
+}
+
+void TestSettings::typedPasswordReplacesTheOlderLine_data()
+{
+    QTest::addColumn<bool>("frozen"); // false: no keyring at all
+    QTest::newRow("no keyring") << false;
+    QTest::newRow("a keyring that does not answer") << true;
+}
+
+void TestSettings::typedPasswordReplacesTheOlderLine()
+{
+    QFETCH(bool, frozen);
+    START_PRIVATE_KEYRING(keyring, m_dir->path());
+    TestSupport::writeFile(path(), "0\n1\n,\n0.0\n\n[mysql]\n" + enc("db.example") + "\n\n\n" +
+                                       enc("oldpass") + "\n\n\n");
+    keyring.setFrozen(frozen);
+    const QString output = runProbe(
+        path(), m_service, frozen ? keyring.address() : QStringLiteral("unix:path=/nonexistent"),
+        300, QStringLiteral("read,type:newpassword123,save,save"));
+    QVERIFY2(output.startsWith(QStringLiteral("read=[The MySQL password could not be saved in the "
+                                              "keyring: ")),
+             qPrintable(output));
+    // Told at each save that fails, and used meanwhile.
+    static const QRegularExpression told(QStringLiteral(
+        "typed password=\\[newpassword123\\] "
+        "save=\\[The MySQL password could not be saved in the keyring: [^\\]\\r]+; it is "
+        "used until the program quits\\.\\] "
+        "save=\\[The MySQL password could not be saved in the keyring: [^\\]\\r]+; it is "
+        "used until the program quits\\.\\] \n$"));
+    QVERIFY2(told.match(output).hasMatch(), qPrintable(output));
+    // Neither the older password nor the typed one stays in the file.
+    const QByteArray file = TestSupport::readFile(path());
+    QCOMPARE(file.split('\n').value(9), QByteArray());
+    QVERIFY(!file.contains(enc("oldpass")));
+    QVERIFY(!file.contains(enc("newpassword123")));
+
+    // The next start never goes back to the older password; the writes that
+    // went unanswered never reached the keyring.
+    keyring.setFrozen(false);
+    const QString next = frozen ? runProbe(path(), m_service, keyring.address())
+                                : runWithoutStore(path(), m_service);
+    QVERIFY2(next.contains(QStringLiteral("password=[] known=%1").arg(int(frozen))),
+             qPrintable(next));
 }
 
 void TestSettings::storeThroughOlderFile(const QString &bus)
@@ -515,19 +747,31 @@ void TestSettings::unchangedPasswordIsNotWritten()
 
 void TestSettings::firstLineKeptByteForByte_data()
 {
+    QTest::addColumn<QByteArray>("fileStart");
     QTest::addColumn<QByteArray>("firstLine");
-    QTest::newRow("not UTF-8") << QByteArray("\xff\xfe version \x80\xc3");
-    QTest::newRow("UTF-8") << QByteArray("Z\xc3\xbcrich \xe2\x9c\x93");
-    QTest::newRow("a carriage return inside") << QByteArray("a\rb");
+    QTest::newRow("not UTF-8") << QByteArray("\xff\xfe version \x80\xc3\n")
+                               << QByteArray("\xff\xfe version \x80\xc3");
+    QTest::newRow("UTF-8") << QByteArray("Z\xc3\xbcrich \xe2\x9c\x93\n")
+                           << QByteArray("Z\xc3\xbcrich \xe2\x9c\x93");
+    // A line end never belongs to the line: the next start would cut it off.
+    QTest::newRow("CR CR LF") << QByteArray("v2\r\r\n") << QByteArray("v2");
+    QTest::newRow("a carriage return ends it") << QByteArray("a\rb\n") << QByteArray("a");
 }
 
 void TestSettings::firstLineKeptByteForByte()
 {
+    QFETCH(QByteArray, fileStart);
     QFETCH(QByteArray, firstLine);
-    AppState state = readState(firstLine + "\n1\n,\n0.0\n\n");
+    AppState state = readState(fileStart + "1\n,\n0.0\n\n");
     QCOMPARE(state.prefsFirstLine, firstLine);
     QCOMPARE(SettingsFile(path(), *m_store).save(state), QString());
-    QVERIFY(TestSupport::readFile(path()).startsWith(firstLine + "\n1.1.1.1"));
+    QVERIFY(TestSupport::readFile(path()).startsWith(firstLine + "\n"));
+    // The next start reads what was written, and writes it again unchanged.
+    const QByteArray written = TestSupport::readFile(path());
+    AppState next = readState(written);
+    QCOMPARE(settingsOf(next), settingsOf(state));
+    QCOMPARE(SettingsFile(path(), *m_store).save(next), QString());
+    QCOMPARE(TestSupport::readFile(path()), written);
 }
 
 void TestSettings::partEndingInBackslash()
@@ -562,7 +806,8 @@ void TestSettings::unwritableFileIsReported()
 // The second process of runProbe: runs `steps` on the settings file `path`,
 // printing what each gives: "read" and "save" as the program does them at
 // start and quit, "again" the password read again before a connection,
-// "pause" waits until runProbe lets it go on.
+// "type:TEXT" the password TEXT typed in the preferences, "pause" waits until
+// runProbe lets it go on.
 static int probe(const QString &path, const QString &service, int timeoutMs, const QString &steps)
 {
     CredentialStore store(service, timeoutMs);
@@ -573,11 +818,14 @@ static int probe(const QString &path, const QString &service, int timeoutMs, con
         if (step == u"read") {
             const QString read = file.read(state);
             out << "read=[" << read << "] password=[" << state.MySQL[MySQLPassword]
-                << "] known=" << int(state.passwordKnown) << ' ';
+                << "] known=" << int(file.password().isKnown()) << ' ';
         } else if (step == u"again") {
             file.readPasswordAgain(state);
             out << "again password=[" << state.MySQL[MySQLPassword]
-                << "] known=" << int(state.passwordKnown) << ' ';
+                << "] known=" << int(file.password().isKnown()) << ' ';
+        } else if (step.startsWith(u"type:")) {
+            file.takeTypedPassword(state, step.mid(5));
+            out << "typed password=[" << state.MySQL[MySQLPassword] << "] ";
         } else if (step == u"save") {
             out << "save=[" << file.save(state) << "] ";
         } else if (step == u"pause") {

@@ -31,6 +31,7 @@ class TestWindow1 : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void opensWithTheSettings();
     void layout_data();
     void layout();
@@ -63,7 +64,6 @@ private Q_SLOTS:
     void copyRows();
 
 private:
-    void init();
     void list(const QString &file, const QList<qint64> &shown);
     QStringList column(int listColumn) const;
     QString calendar(const QString &name) const { return QDir::home().filePath(name); }

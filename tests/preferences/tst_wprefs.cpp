@@ -98,7 +98,6 @@ struct Stored
     QStringList mySql;
     QStringList mapping;
     qint64 dateRange;
-    bool passwordKnown;
     QByteArray file;
     QString keyring;
     friend bool operator==(const Stored &, const Stored &) = default;
@@ -134,12 +133,13 @@ void TestPrefs::init()
 {
     // Working settings, the start mapping, no columns read yet, the whole list.
     AppContext &state = app();
-    state.setMySql(m_db->settings(table));
+    const MySqlSettings settings = m_db->settings(table);
+    state.setMySql(settings);
+    state.takeTypedPassword(settings.password);
     state.MySQLmatch.clear();
     applyMatchStartValues(state.MySQLmatch);
     state.MySQLtable.clear();
     state.dateRange = 0;
-    state.passwordKnown = true;
     state.colStatus = QList<qint64>(EventColumnCount, 1);
     state.setDateRange();
     state.ProcessFile();
@@ -335,8 +335,8 @@ void TestPrefs::cancel()
 
     const auto stored = [this] {
         const AppState &state = app();
-        return Stored{state.MySQL,         state.MySQLmatch, state.dateRange,
-                      state.passwordKnown, settingsFile(),   m_keyring.readPassword().password};
+        return Stored{state.MySQL, state.MySQLmatch, state.dateRange, settingsFile(),
+                      m_keyring.readPassword().password};
     };
     const Stored before = stored();
     withPreferences([&](wPrefs *w) {
@@ -533,28 +533,24 @@ void TestPrefs::roundTrip()
 
 void TestPrefs::password_data()
 {
-    QTest::addColumn<bool>("knownAtStart"); // false: the keyring could not be read
-    QTest::addColumn<QString>("typed");     // empty: not typed
-    QTest::addColumn<QString>("kept");      // in the keyring afterwards
+    QTest::addColumn<QString>("typed"); // empty: not typed
+    QTest::addColumn<QString>("kept");  // in the keyring afterwards
 
-    QTest::newRow("blanks kept") << true << "  pass word "
+    QTest::newRow("blanks kept") << "  pass word "
                                  << "  pass word ";
-    QTest::newRow("unknown and not typed") << false << ""
-                                           << "in the keyring";
-    QTest::newRow("unknown, then typed") << false << "\tnew one"
-                                         << "\tnew one";
+    // Only a typed password is written: the keyring keeps what it holds.
+    QTest::newRow("not typed") << ""
+                               << "in the keyring";
+    QTest::newRow("a tab first") << "\tnew one"
+                                 << "\tnew one";
 }
 
 void TestPrefs::password()
 {
-    QFETCH(bool, knownAtStart);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
 
     QCOMPARE(m_keyring.writePassword(QStringLiteral("in the keyring")), QString());
-    app().passwordKnown = knownAtStart;
-    if (!knownAtStart)
-        app().MySQL[MySQLPassword].clear();
     withPreferences([&](wPrefs *w) {
         if (!typed.isEmpty()) {
             focus(w, w->prefMySQLpass());
