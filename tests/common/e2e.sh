@@ -48,7 +48,7 @@ e2e_xvfb() {
         e2e=$1 folder=$2 session=$3 script=$4
         shift 4
         . "$e2e"
-        app_pid=""
+        app_pid="" wm_pid=""
         trap e2e_end EXIT
         session_start "$folder" "$session" || exit 1
         . "$script"' sh "$e2e" "$@" || status=$?
@@ -74,7 +74,24 @@ xvfb_wait() {
 }
 e2e_end() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     session_stop
+}
+# Starts openbox, for what needs a window manager (minimising, the active
+# window), its output into the file $1; e2e_end stops it. Fails, with that
+# output, when it does not take the display.
+e2e_window_manager() {
+    openbox --sm-disable >"$1" 2>&1 &
+    wm_pid=$!
+    i=0
+    until xdotool get_num_desktops >/dev/null 2>&1; do
+        i=$((i + 1))
+        if [ $i -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+            cat "$1"
+            fail "openbox did not start"
+        fi
+        sleep 0.05
+    done
 }
 fail() {
     echo "FAIL: $*"
