@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App.h"
 #include "ApplicationBus.h"
 #include "PrivateBus.h"
 
@@ -34,6 +35,20 @@ public:
         m_bus = std::make_unique<ApplicationBus>(connection);
         if (m_bus->start() != ApplicationBus::Role::Primary)
             return QStringLiteral("the program's name on the private bus is taken");
+        return {};
+    }
+
+    // Starts the bus with the application object as the running program on
+    // it, after its start-up, its period taking in every event; the error
+    // text, or empty.
+    QString startProgram()
+    {
+        if (const QString problem = start(); !problem.isEmpty())
+            return problem;
+        App::instance().takeRequestsFrom(*bus());
+        App::instance().Event_Open();
+        app().dateRange = 4;
+        app().setDateRange();
         return {};
     }
 

@@ -43,23 +43,8 @@ until [ -s "$work/silent.log" ]; do
 done
 port=$(head -n 1 "$work/silent.log")
 
-# The settings: the silent server, with the password in its line as an older
-# file has it; every value line is the hexadecimal text of its Base64.
-mkdir -p "$HOME/.config"
-python3 - "$HOME/.config/orvanel-prefs.ini" "$port" <<'EOF'
-import base64, sys
-path, port = sys.argv[1], sys.argv[2]
-def value(text):
-    return base64.b64encode(text.encode()).hex().upper()
-mysql = ["127.0.0.1", port, "user", "secret", "db", "events"]
-mapping = ["0:"] * 21
-mapping[5] = "1:title (text)"
-mapping[11] = "H::"
-lines = ["0", ".".join(["1"] * 11), ",", "0.4", "", "[mysql]"] + [value(v) for v in mysql]
-lines += ["[mysql-table]"] + [value(v) for v in mapping]
-with open(path, "w") as f:
-    f.write("\n".join(lines) + "\n\n")
-EOF
+# The settings: the silent server, the summary mapped.
+e2e_settings 127.0.0.1 "$port" user secret db events "5=1:title (text)"
 
 cat >"$work/inside.sh" <<'INSIDE'
 program=$1 work=$2

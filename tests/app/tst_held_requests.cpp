@@ -63,15 +63,6 @@ private:
 
 namespace {
 
-QByteArray events(const QByteArray &name, int count)
-{
-    QByteArray text = "BEGIN:VCALENDAR\n";
-    for (int i = 1; i <= count; ++i)
-        text += "BEGIN:VEVENT\nDTSTART:202401" + QByteArray::number(10 + i) +
-                "T090000\nSUMMARY:" + name + ' ' + QByteArray::number(i) + "\nEND:VEVENT\n";
-    return text + "END:VCALENDAR\n";
-}
-
 Window1 *window()
 {
     return Window1::instance();
@@ -128,14 +119,10 @@ void TestHeldRequests::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    const QString problem = m_first.start();
+    const QString problem = m_first.startProgram();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    App::instance().takeRequestsFrom(*m_first.bus());
-    App::instance().Event_Open();
-    app().dateRange = 4;
-    app().setDateRange();
-    TestSupport::writeFile(calendar("first.ics"), events("first", 3));
-    TestSupport::writeFile(calendar("second.ics"), events("second", 2));
+    TestSupport::writeFile(calendar("first.ics"), TestSupport::numberedEvents(3, "first"));
+    TestSupport::writeFile(calendar("second.ics"), TestSupport::numberedEvents(2, "second"));
 }
 
 void TestHeldRequests::init()

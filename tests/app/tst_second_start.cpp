@@ -54,15 +54,6 @@ namespace {
 using Clock = SecondStart::Clock;
 constexpr int largeEvents = 1500000;
 
-QByteArray events(int count)
-{
-    QByteArray text = "BEGIN:VCALENDAR\n";
-    for (int i = 1; i <= count; ++i)
-        text += "BEGIN:VEVENT\nDTSTART:202401" + QByteArray::number(10 + i) +
-                "T090000\nSUMMARY:event " + QByteArray::number(i) + "\nEND:VEVENT\n";
-    return text + "END:VCALENDAR\n";
-}
-
 int mainWindows()
 {
     int windows = 0;
@@ -82,14 +73,12 @@ void TestSecondStart::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    const QString problem = m_first.start();
+    const QString problem = m_first.startProgram();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    App::instance().takeRequestsFrom(*m_first.bus());
-    App::instance().Event_Open();
-    app().dateRange = 4;
-    app().setDateRange();
-    TestSupport::writeFile(m_dir.filePath(QStringLiteral("first.ics")), events(3));
-    TestSupport::writeFile(m_dir.filePath(QStringLiteral("second.ics")), events(2));
+    TestSupport::writeFile(m_dir.filePath(QStringLiteral("first.ics")),
+                           TestSupport::numberedEvents(3));
+    TestSupport::writeFile(m_dir.filePath(QStringLiteral("second.ics")),
+                           TestSupport::numberedEvents(2));
 }
 
 QString TestSecondStart::largeCalendar()

@@ -29,6 +29,31 @@ e2e_sql() {
         -u "$ORVANEL_TEST_MYSQL_USER" -p"$ORVANEL_TEST_MYSQL_PASSWORD" -N -B "$@"
 }
 
+# Writes the settings file in $HOME: the six MySQL connection settings as the
+# first six arguments (server, port, user, password, database, table), the
+# password in its line as an older file has it, and the mapping entries that
+# follow as INDEX=ENTRY; every other entry as a new file has it, and the
+# default period 4 (every event).
+e2e_settings() {
+    mkdir -p "$HOME/.config"
+    python3 - "$HOME/.config/orvanel-prefs.ini" "$@" <<'EOF'
+import base64, sys
+path, mysql, entries = sys.argv[1], sys.argv[2:8], sys.argv[8:]
+def value(text):
+    # Every value line is the hexadecimal text of its Base64.
+    return base64.b64encode(text.encode()).hex().upper()
+mapping = ["0:"] * 21
+mapping[11] = "H::"
+for entry in entries:
+    index, text = entry.split("=", 1)
+    mapping[int(index)] = text
+lines = ["0", ".".join(["1"] * 11), ",", "0.4", "", "[mysql]"] + [value(v) for v in mysql]
+lines += ["[mysql-table]"] + [value(v) for v in mapping]
+with open(path, "w") as f:
+    f.write("\n".join(lines) + "\n\n")
+EOF
+}
+
 # Runs the script $3 under Xvfb with these functions, in a session of its own
 # under the folder $1 ("keyring" as $2 adds an unlocked keyring, "bus" does
 # not; see scripts/session.sh), its arguments those after $3. On its exit the
