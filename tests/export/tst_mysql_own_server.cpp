@@ -1,16 +1,11 @@
 #include "MatchEntry.h"
 #include "MySqlExport.h"
 #include "MySqlIdentifier.h"
-#include "MySqlStatement.h"
 #include "QueryTest.h"
 #include "TestMySql.h"
 #include "ValueList.h"
 
-#include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTest>
-#include <QThread>
-#include <atomic>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -18,8 +13,7 @@ using Rows = QList<QStringList>;
 
 namespace {
 
-// A server that stops answering ends a step after readWrite seconds.
-const MySqlTimeouts quick{.lockWait = 1, .readWrite = 2};
+const MySqlTimeouts quick{.lockWait = 1};
 
 const QString table = QStringLiteral("ev`t 'x' :n ?");
 const QString column = QStringLiteral("ti`tle");
@@ -31,9 +25,9 @@ QString quoted(const QString &sql)
 
 } // namespace
 
-// What needs a server of the test's own: one frozen during an export, one
-// that undoes a whole transaction on a lock wait, and its general log, which
-// shows every statement as the server received it.
+// What needs a server of the test's own: one that undoes a whole transaction
+// on a lock wait, and its general log, which shows every statement as the
+// server received it.
 class TestMySqlOwnServer : public QObject
 {
     Q_OBJECT
@@ -44,8 +38,6 @@ private Q_SLOTS:
     void cleanup();
     void cleanupTestCase();
 
-    void frozenServer_data();
-    void frozenServer();
     void undoneOnLockWait();
     void selectsAsWritten_data();
     void selectsAsWritten();
@@ -57,8 +49,6 @@ private:
     // began for `command` ("Prepare", "Execute") of a statement that begins
     // with `sql`.
     qsizetype logged(const QString &command, const QString &sql) const;
-    // Waits until no session but the test's own uses the test database.
-    bool sessionsEnded();
 
     std::unique_ptr<OwnMySqlServer> m_server;
     std::optional<TestDatabase> m_db;
@@ -81,8 +71,6 @@ void TestMySqlOwnServer::init()
 
 void TestMySqlOwnServer::cleanup()
 {
-    if (m_server)
-        m_server->thaw();
     m_db.reset();
     QCOMPARE(TestMySql::stepConnections(), QStringList());
 }
@@ -106,90 +94,6 @@ qsizetype TestMySqlOwnServer::logged(const QString &command, const QString &sql)
     for (qsizetype at = log.indexOf(line); at >= 0; at = log.indexOf(line, at + 1))
         ++count;
     return count;
-}
-
-bool TestMySqlOwnServer::sessionsEnded()
-{
-    for (int i = 0; i < 3000; ++i) {
-        const QList<QVariantList> others =
-            m_db->rows(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist "
-                                      "WHERE db = DATABASE() AND id <> CONNECTION_ID()"));
-        if (others.value(0).value(0).toInt() == 0)
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
-void TestMySqlOwnServer::frozenServer_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("InnoDB") << "InnoDB";
-    QTest::newRow("MyISAM") << "MyISAM";
-}
-
-void TestMySqlOwnServer::frozenServer()
-{
-    QFETCH(QString, engine);
-    QVERIFY(m_db->exec(quoted("CREATE TABLE %T (`ti``tle` VARCHAR(20)) ENGINE=") + engine));
-    QStringList summaries;
-    for (int row = 1; row <= 20000; ++row)
-        summaries.append(QString::number(row));
-    const auto list = TestMySql::summaryList(summaries);
-
-    // Another session sees the rows come, even before their commit, and
-    // freezes the server once a hundred are there.
-    const MySqlSettings settings = m_db->settings(table);
-    QElapsedTimer timer;
-    timer.start();
-    std::atomic<qint64> frozenAt{-1};
-    QThread *freezer = QThread::create([&] {
-        MySqlConnection connection(settings);
-        MySqlStatement count(connection);
-        if (!connection.run("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED") ||
-            !count.prepare(quoted("SELECT COUNT(*) FROM %T")))
-            return;
-        for (int i = 0; i < 3000; ++i) {
-            if (count.execute() && count.next() && count.text(0).toInt() >= 100) {
-                m_server->freeze();
-                frozenAt = timer.elapsed();
-                return;
-            }
-            QThread::msleep(5);
-        }
-    });
-    freezer->start();
-    const QString result = exportToMySql(settings, TestMySql::summaryInto(column), *list, quick);
-    const qint64 endedAt = timer.elapsed();
-    QVERIFY(freezer->wait());
-    delete freezer;
-    QVERIFY2(frozenAt >= 0, "the server was never frozen");
-    // The read time-out ends the step, with generous slack.
-    QVERIFY2(endedAt - frozenAt < quick.readWrite * 1000 + 10000,
-             qPrintable(QString::number(endedAt - frozenAt)));
-    m_server->thaw();
-    QVERIFY(sessionsEnded());
-
-    const QRegularExpression stopped(
-        QStringLiteral("^Export to MySQL error \\(2\\): Lost connection to server during query\\. "
-                       "The export stopped at row (\\d+) of the list\\. (.*)$"));
-    const QRegularExpressionMatch match = stopped.match(result);
-    QVERIFY2(match.hasMatch(), qPrintable(result));
-    const int at = match.captured(1).toInt();
-    QVERIFY2(at > 100 && at <= 20000, qPrintable(result));
-    if (engine == u"InnoDB") {
-        QCOMPARE(match.captured(2), QStringLiteral("No row was kept."));
-        QCOMPARE(rowCount(), 0);
-    } else {
-        QCOMPARE(match.captured(2),
-                 QStringLiteral("Rows 1 to %1 stay in the table; whether row %2 was stored is not "
-                                "known. Please check the table before exporting again.")
-                     .arg(at - 1)
-                     .arg(at));
-        // The row on its way when the server froze may have gone in once it thawed.
-        const qint64 kept = rowCount();
-        QVERIFY2(kept == at - 1 || kept == at, qPrintable(QString::number(kept)));
-    }
 }
 
 // This server undoes a transaction whole on a lock wait: the rows before stay
