@@ -146,6 +146,13 @@ void TestMySqlOwnServer::selectsAsWritten_data()
         << "Error getting data 1: You have an error in your SQL syntax; check the manual that "
            "corresponds to your MariaDB server version for the right syntax to use near ':name "
            "limit 500' at line 1";
+    // The server prepares it; with no value for its marker it is not run.
+    QTest::newRow("a bare ? is a marker without a value")
+        << "list 1"
+        << "select id, text from p where text = ?" << none
+        << "select id, text from p where text = ? limit 500"
+        << "Error getting data 1: The statement was not run: it has 1 marker \"?\" for a value, "
+           "and 0 values were given.";
     QTest::newRow("a placeholder bound beside all of them")
         << "list 2"
         << R"(select id, text from p where text in ('?', ':name', 'it\'s :x') or id = '%F1%' )"
@@ -170,6 +177,12 @@ void TestMySqlOwnServer::selectsAsWritten_data()
         << "Query error (1): You have an error in your SQL syntax; check the manual that "
            "corresponds to your MariaDB server version for the right syntax to use near ':name "
            "limit 1' at line 1";
+    QTest::newRow("query test, a bare ?")
+        << "query test"
+        << "select id, text from p where id = ? or text = '?'" << none
+        << "select id, text from p where id = ? or text = '?' limit 1"
+        << "Query error (1): The statement was not run: it has 1 marker \"?\" for a value, and 0 "
+           "values were given.";
 }
 
 void TestMySqlOwnServer::selectsAsWritten()
@@ -196,6 +209,9 @@ void TestMySqlOwnServer::selectsAsWritten()
     QCOMPARE(outcome, result);
     if (!received.isEmpty())
         QCOMPARE(logged(QStringLiteral("Prepare"), received + u'\n'), 1);
+    // A statement refused for its values never runs.
+    if (result.contains(QStringLiteral("The statement was not run")))
+        QCOMPARE(logged(QStringLiteral("Execute"), QStringLiteral("select")), 0);
 }
 
 // One statement prepared for the whole export, then one execution per row
