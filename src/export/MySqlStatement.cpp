@@ -33,7 +33,7 @@ unsigned long textRoom(const MYSQL_FIELD &field)
 void MySqlStatement::Buffers::reset(qsizetype count)
 {
     binds.assign(size_t(count), MYSQL_BIND{});
-    data = QList<QByteArray>(count);
+    data.resize(count);
     lengths.assign(size_t(count), 0);
     nulls.assign(size_t(count), 0);
 }
