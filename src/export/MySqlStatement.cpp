@@ -162,7 +162,7 @@ bool MySqlStatement::next()
         return false;
     case MYSQL_DATA_TRUNCATED:
         // Never a cut value in place of the whole one.
-        m_error = QStringLiteral("A value of the result was longer than its field's longest.");
+        m_error = QStringLiteral("A value of the result came back cut short.");
         return false;
     default:
         return failed();

@@ -6,6 +6,7 @@
 #include "ValueList.h"
 
 #include <QTest>
+#include <QThread>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -47,8 +48,13 @@ private:
     qint64 rowCount();
     // The lines that the general log has recorded since the test function
     // began for `command` ("Prepare", "Execute") of a statement that begins
-    // with `sql`.
-    qsizetype logged(const QString &command, const QString &sql) const;
+    // with `sql`, once every session of the steps has ended; -1 when one
+    // never does.
+    qsizetype logged(const QString &command, const QString &sql);
+    // Waits until no session but the test's own uses the test database: a
+    // session writes its lines of the log before it reads its next command,
+    // some only after its answer.
+    bool sessionsEnded();
 
     std::unique_ptr<OwnMySqlServer> m_server;
     std::optional<TestDatabase> m_db;
@@ -85,8 +91,23 @@ qint64 TestMySqlOwnServer::rowCount()
     return m_db->rows(quoted("SELECT COUNT(*) FROM %T")).value(0).value(0).toLongLong();
 }
 
-qsizetype TestMySqlOwnServer::logged(const QString &command, const QString &sql) const
+bool TestMySqlOwnServer::sessionsEnded()
 {
+    for (int i = 0; i < 3000; ++i) {
+        const QList<QVariantList> others =
+            m_db->rows(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist "
+                                      "WHERE db = DATABASE() AND id <> CONNECTION_ID()"));
+        if (others.value(0).value(0).toInt() == 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+qsizetype TestMySqlOwnServer::logged(const QString &command, const QString &sql)
+{
+    if (!sessionsEnded())
+        return -1;
     const QByteArray log = m_server->generalLog().mid(m_logFrom);
     // "<thread> <command>\t<statement>"
     const QByteArray line = ' ' + command.toUtf8() + '\t' + sql.toUtf8();
