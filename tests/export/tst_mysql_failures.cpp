@@ -362,7 +362,8 @@ void TestMySqlFailures::faultAtKnownStep()
                                 step == u"commit" ? MySqlFaultProxy::commit()
                                                   : MySqlFaultProxy::executeWith(marked.toUtf8()),
                                 fault);
-    const auto list = TestMySql::summaryList(numbered(150, 101, marked));
+    const QStringList summaries = numbered(150, 101, marked);
+    const auto list = TestMySql::summaryList(summaries);
     // A read time-out short enough to wait for, long enough for every other answer.
     const MySqlTimeouts timeouts{.lockWait = 1, .readWrite = 5};
     const QString result =
@@ -377,6 +378,13 @@ void TestMySqlFailures::faultAtKnownStep()
         std::chrono::duration_cast<std::chrono::milliseconds>(ended - proxy.struckAt()).count();
     QVERIFY2(waited < timeouts.readWrite * 1000 + 10000, qPrintable(QString::number(waited)));
     QCOMPARE(keptRows(), (QList<qint64>{kept, kept > 0 ? 1 : 0, kept}));
+    // The last row kept is whole, the marked one too.
+    if (kept > 0)
+        QCOMPARE(m_db->rows(quoted("SELECT `ti``tle` FROM %T ORDER BY id DESC LIMIT 1"))
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 summaries[kept - 1]);
 }
 
 QTEST_GUILESS_MAIN(TestMySqlFailures)
