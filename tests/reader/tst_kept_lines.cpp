@@ -566,6 +566,7 @@ void TestKeptLines::tooLargeForMemory_data()
 
 void TestKeptLines::tooLargeForMemory()
 {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     QFETCH(QString, kind);
     QFETCH(int, headroomMiB);
     QTemporaryDir dir;
@@ -603,6 +604,7 @@ void TestKeptLines::tooLargeForMemory()
 
 void TestKeptLines::longLineInTwiceItsSize()
 {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     // A line of 64 MiB (zero bytes, which end no line) is read and listed in
     // twice its size: it is never held a second time while it is read.
     QTemporaryDir dir;
