@@ -12,10 +12,10 @@
 #include "GeneratedCalendar.h"
 #include "KeptLines.h"
 #include "ListRequest.h"
+#include "Milliseconds.h"
 #include "PeakMemory.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -23,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Work> double milliseconds(Work work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 // `calendar` with an event first whose description is `bytes` bytes of text
 // on one line.
