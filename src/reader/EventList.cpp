@@ -310,15 +310,20 @@ QString EventList::shownCell(qsizetype row, int listColumn) const
         return {};
     if (!isTextColumn(columns[listColumn]))
         return formattedCell(row, listColumn);
-    // A cell has no more characters than its event's lines have bytes.
-    if (m_rows[size_t(row)].linesSize <= shownCharacters)
-        return textCell(row, listColumn, shownCharacters);
+    // A cell has no more characters than its event's lines have bytes: only
+    // one of a long event may have been cut and kept.
     const quint64 key = quint64(row) * EventColumnCount + quint64(listColumn);
-    if (const auto found = m_shownCells.constFind(key); found != m_shownCells.constEnd())
-        return *found;
-    if (m_shownCells.size() >= maxShownCells)
-        m_shownCells.clear();
-    return *m_shownCells.insert(key, textCell(row, listColumn, shownCharacters));
+    if (m_rows[size_t(row)].linesSize > shownCharacters) {
+        if (const auto found = m_shownCells.constFind(key); found != m_shownCells.constEnd())
+            return *found;
+    }
+    const QString shown = textCell(row, listColumn, shownCharacters);
+    if (shown.size() > shownCharacters) {
+        if (m_shownCells.size() >= maxShownCells)
+            m_shownCells.clear();
+        m_shownCells.insert(key, shown);
+    }
+    return shown;
 }
 
 QString EventList::formattedCell(qsizetype row, int listColumn) const

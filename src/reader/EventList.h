@@ -84,8 +84,9 @@ private:
     mutable qsizetype m_capturedRow = -1;
     mutable EventLines m_captured;
     mutable QByteArray m_scratch;
-    // The shown texts of cut cells by row and list column; only cells of
-    // long events come here, and a viewport shows far fewer than the most kept.
+    // The shown texts of cut cells by row and list column (with the few
+    // whole ones of more UTF-16 units than shownCharacters); a viewport
+    // shows far fewer than the most kept.
     mutable QHash<quint64, QString> m_shownCells;
 };
 
