@@ -132,7 +132,7 @@ std::optional<QString> MySqlRows::cellValue(int row, const Source &source) const
     case Kind::Text:
         break;
     }
-    return m_list.data(index, Qt::DisplayRole).toString();
+    return m_list.data(index, Qt::EditRole).toString();
 }
 
 QVariantList MySqlRows::values(int row) const
