@@ -9,26 +9,14 @@
 #include "EventListView.h"
 #include "GeneratedCalendar.h"
 #include "ListRequest.h"
+#include "Milliseconds.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-template <typename Work> double milliseconds(Work work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -31,7 +31,7 @@ qint64 touchCells(const EventList &list)
     qint64 characters = 0;
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
         for (int column = 0; column < list.columns.size(); ++column)
-            characters += list.cell(row, column).size();
+            characters += list.shownCell(row, column).size();
     }
     return characters;
 }

@@ -27,8 +27,12 @@ mariadb_start() {
     mkdir -p "$mariadb_dir/data" "$mariadb_dir/tmp"
     as_user=""
     [ "$(id -u)" -eq 0 ] && as_user="--user=root"
+    # Its temporary tables go into the private folder too: names in the
+    # system's /tmp may meet those of another installation running at the
+    # same time.
     # shellcheck disable=SC2086
     mariadb-install-db --no-defaults --datadir="$mariadb_dir/data" $as_user \
+        --tmpdir="$mariadb_dir/tmp" \
         --auth-root-authentication-method=normal --skip-test-db \
         >"$mariadb_dir/install.log" 2>&1 || {
         cat "$mariadb_dir/install.log" >&2

@@ -3,8 +3,33 @@
 # they need, started here and stopped by PID at the end: a private D-Bus
 # session with an unlocked Secret Service, and a throwaway MariaDB on
 # 127.0.0.1 (see session.sh and mariadb.sh). Also runs the reader's fuzz target.
+#
+#   scripts/test.sh [--sanitize]
+#
+# --sanitize builds into build-sanitize/ (or $ORVANEL_BUILD_DIR) with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
+# A report ends the process that made it and fails the script, also one of a
+# program that a test starts; each is shown at the end. Leaks inside system
+# libraries are not reported: tests/lsan-suppressions.txt names each with
+# its reason.
 set -eu
 cd "$(dirname "$0")/.."
+
+sanitize=""
+for argument in "$@"; do
+    case "$argument" in
+    --sanitize)
+        sanitize=1
+        ORVANEL_BUILD_DIR=${ORVANEL_BUILD_DIR:-build-sanitize}
+        ORVANEL_CMAKE_ARGS="-DORVANEL_SANITIZE=ON ${ORVANEL_CMAKE_ARGS:-}"
+        export ORVANEL_BUILD_DIR ORVANEL_CMAKE_ARGS
+        ;;
+    *)
+        echo "usage: scripts/test.sh [--sanitize]" >&2
+        exit 2
+        ;;
+    esac
+done
 . scripts/mariadb.sh
 . scripts/session.sh
 ORVANEL_CMAKE_ARGS="-DBUILD_TESTING=ON ${ORVANEL_CMAKE_ARGS:-}" scripts/setup.sh
@@ -21,7 +46,28 @@ session_start "$work" keyring
 
 mariadb_start "$work"
 
-ctest --test-dir "${ORVANEL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" ${ORVANEL_CTEST_ARGS:-}
+if [ -n "$sanitize" ]; then
+    # Reports go to files here, one per process that made one.
+    reports="$work/sanitizer"
+    ASAN_OPTIONS="log_path=$reports"
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt:log_path=$reports"
+    UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports"
+    export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+fi
+
+status=0
+# shellcheck disable=SC2086
+ctest --test-dir "${ORVANEL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" \
+    ${ORVANEL_CTEST_ARGS:-} || status=$?
+if [ -n "$sanitize" ]; then
+    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+    for report in "$reports".*; do
+        [ -e "$report" ] || continue
+        cat "$report" >&2
+        status=1
+    done
+fi
+[ "$status" -eq 0 ] || exit "$status"
 
 # The reader's fuzz target: a clang build of its own with sanitizers, run for
 # about 30 seconds on the committed seeds and the real-world calendars beside

@@ -99,7 +99,7 @@ int main(int argc, char **argv)
         // Every cell made as the window would, so that the count times the whole work.
         for (qsizetype row = 0; row < list.rowCount(); ++row) {
             for (int column = 0; column < list.columns.size(); ++column)
-                list.cell(row, column);
+                list.shownCell(row, column);
         }
         std::printf("%lld\n", static_cast<long long>(list.rowCount()));
         return 0;

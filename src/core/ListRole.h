@@ -4,7 +4,8 @@
 
 // Roles of the main window's event list beside its displayed text. The list
 // keeps the events' values, so that the exports never read them back from
-// the displayed, locale-dependent text.
+// the displayed, locale-dependent text. A cell's whole text is its
+// Qt::EditRole: the displayed text cuts a long one short.
 enum ListRole : int
 {
     // Of a cell: the value it sorts by; a double for the numbers, dates,

@@ -59,7 +59,7 @@ bool writeCsv(const QAbstractItemModel &model, QIODevice &device)
     const int rows = model.rowCount();
     for (int r = 0; r < rows && written; ++r) {
         for (int c = 0; c < columns; ++c)
-            writer.addField(model.data(model.index(r, c), Qt::DisplayRole).toString());
+            writer.addField(model.data(model.index(r, c), Qt::EditRole).toString());
         written = writer.endLine();
     }
     return written && writer.finish();

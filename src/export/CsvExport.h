@@ -32,7 +32,8 @@ private:
 };
 
 // Writes the model's column headings, then each of its rows in order, the
-// texts as displayed. False when the device refused data.
+// cells' whole texts (Qt::EditRole), which the list may display cut short.
+// False when the device refused data.
 bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
 
 // Writes the CSV file `path` whole or not at all: beside it first, then

@@ -4,6 +4,7 @@
 #include "EventColumn.h"
 #include "ListRole.h"
 #include "MatchEntry.h"
+#include "MySqlExportFailure.h"
 #include "MySqlIdentifier.h"
 #include "MySqlStatement.h"
 #include "Numbers.h"
@@ -11,12 +12,6 @@
 #include <QAbstractItemModel>
 
 namespace {
-
-// A text for binding: a null QString would go as NULL.
-QVariant sqlText(const QString &text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
 
 // "YYYY-MM-DD HH:MM:00" of a moment given as Date::totalSeconds.
 QString sqlMinute(double totalSeconds)
@@ -26,15 +21,7 @@ QString sqlMinute(double totalSeconds)
            zeroPadded(moment.minute(), 2) + QStringLiteral(":00");
 }
 
-// Whether the table's storage engine has transactions: what stays after a
-// failure depends on it.
-enum class Transactions
-{
-    Yes,
-    No,
-    Unknown, // no answer, or a view
-};
-
+// Whether the table's engine has transactions, as the server tells it.
 Transactions tableTransactions(MySqlConnection &connection, const MySqlSettings &settings)
 {
     MySqlStatement engine(connection);
@@ -59,65 +46,6 @@ bool undidTransaction(const MySqlStatement &insert, MySqlConnection &connection)
     MySqlStatement setting(connection);
     return setting.prepare(QStringLiteral("SELECT @@innodb_rollback_on_timeout")) &&
            setting.execute() && setting.next() && setting.text(0) == u"1";
-}
-
-// What the table keeps of a failed export.
-enum class Kept
-{
-    Rows,           // the rows inserted before the failure (none when there were none)
-    None,           // no row: the server undid the transaction
-    RowsAndUnknown, // the rows inserted, and maybe the one on its way when the connection was lost
-    Unknown,        // not known
-    UnknownCommit,  // not known: the connection was lost during the commit
-};
-
-// The list's first n rows with a verb: "Row 1 stays", "Rows 1 to 3 stay".
-QString firstRows(int n, const QString &one, const QString &more)
-{
-    return n == 1 ? QStringLiteral("Row 1 ") + one : QStringLiteral("Rows 1 to %1 ").arg(n) + more;
-}
-
-// The message of a failed export: the server's message, the list row at
-// which the export stopped (none when every row was inserted) and what the
-// table keeps of the `inserted` rows before it.
-QString exportFailure(const QString &message, int failedRow, int inserted, Kept kept)
-{
-    QString text = message;
-    if (!text.endsWith(u'.'))
-        text += u'.';
-    if (failedRow > 0)
-        text += QStringLiteral(" The export stopped at row %1 of the list.").arg(failedRow);
-    text += u' ';
-    const QString check = QStringLiteral(" Please check the table before exporting again.");
-    if (inserted == 0 && (kept == Kept::Rows || kept == Kept::UnknownCommit))
-        kept = Kept::None;
-    switch (kept) {
-    case Kept::Rows:
-        text += firstRows(inserted, QStringLiteral("stays"), QStringLiteral("stay")) +
-                QStringLiteral(" in the table.");
-        break;
-    case Kept::None:
-        text += QStringLiteral("No row was kept.");
-        break;
-    case Kept::RowsAndUnknown:
-        if (inserted > 0)
-            text += firstRows(inserted, QStringLiteral("stays"), QStringLiteral("stay")) +
-                    QStringLiteral(" in the table; whether row %1 was stored is not known.")
-                        .arg(inserted + 1) +
-                    check;
-        else
-            text += QStringLiteral("Whether row 1 was stored is not known.") + check;
-        break;
-    case Kept::Unknown:
-        text += QStringLiteral("What stays in the table is not known.") + check;
-        break;
-    case Kept::UnknownCommit:
-        text += QStringLiteral("The connection was lost during the commit: whether ") +
-                firstRows(inserted, QStringLiteral("is"), QStringLiteral("are")).toLower() +
-                QStringLiteral(" in the table is not known.") + check;
-        break;
-    }
-    return exportError(2, text);
 }
 
 } // namespace
@@ -204,7 +132,7 @@ std::optional<QString> MySqlRows::cellValue(int row, const Source &source) const
     case Kind::Text:
         break;
     }
-    return m_list.data(index, Qt::DisplayRole).toString();
+    return m_list.data(index, Qt::EditRole).toString();
 }
 
 QVariantList MySqlRows::values(int row) const
@@ -213,7 +141,7 @@ QVariantList MySqlRows::values(int row) const
     values.reserve(m_sources.size());
     for (const Column &column : m_sources) {
         if (column.fixed) {
-            values.append(sqlText(*column.fixed));
+            values.append(*column.fixed);
             continue;
         }
         // Texts of one column are joined with " | "; an empty one adds nothing.
@@ -227,7 +155,7 @@ QVariantList MySqlRows::values(int row) const
             else
                 joined = joined.value_or(QString()) + *value;
         }
-        values.append(joined ? sqlText(*joined) : QVariant());
+        values.append(joined ? QVariant(*joined) : QVariant());
     }
     return values;
 }
@@ -254,58 +182,46 @@ QString exportToMySql(const MySqlSettings &settings, const QStringList &mapping,
     const MySqlRows rows(mapping, list);
     if (rows.columns().isEmpty() || rows.rowCount() == 0)
         return QStringLiteral("Export to MySQL unsuccessful!. Please check field mappings.");
-    const Transactions transactions = tableTransactions(connection, settings);
+    MySqlExportFailure failure;
+    failure.transactions = tableTransactions(connection, settings);
 
     // One transaction for speed, committed after the last row or right after
     // the first failing insert, so that the rows before a failure stay. The
     // insert is prepared once; each row then costs one round trip.
     MySqlStatement insert(connection);
-    int inserted = 0;
-    bool sentRow = false; // the failure came while a row was on its way
-    QString failure;
+    bool allInserted = false;
     if (!connection.run(QStringLiteral("START TRANSACTION"))) {
-        failure = connection.errorText();
+        failure.error = connection.errorText();
     } else if (!insert.prepare(rows.insertStatement(settings.table))) {
-        failure = insert.errorText();
+        failure.error = insert.errorText();
     } else {
-        for (; inserted < rows.rowCount(); ++inserted) {
-            if (!insert.execute(rows.values(inserted))) {
-                failure = insert.errorText();
-                sentRow = true;
+        failure.step = ExportStep::Row;
+        for (; failure.inserted < rows.rowCount(); ++failure.inserted) {
+            if (!insert.execute(rows.values(failure.inserted))) {
+                failure.error = insert.errorText();
                 break;
             }
         }
+        allInserted = failure.inserted == rows.rowCount();
     }
-    if (failure.isEmpty() && connection.commit())
-        return QStringLiteral("Export to MySQL successful!");
 
-    const int failedRow = failure.isEmpty() ? 0 : inserted + 1;
-    const auto failed = [&](const QString &message, Kept kept) {
-        return exportFailure(message, failedRow, inserted, kept);
+    // A failed commit: refused by a server that still answers, or lost on its way.
+    const auto commitFailed = [&connection] {
+        return connection.answers() ? AfterFailure::CommitRefused : AfterFailure::CommitLost;
     };
-    // What the table keeps once the server has undone the transaction.
-    const Kept undone = transactions == Transactions::Yes  ? Kept::None
-                        : transactions == Transactions::No ? Kept::Rows
-                                                           : Kept::Unknown;
-    // A failed commit: refused by a server that still answers, it leaves the
-    // transaction undone; lost on its way, what it did is not known.
-    const auto commitFailed = [&](const QString &message) {
-        return failed(message, connection.answers() || transactions == Transactions::No
-                                   ? undone
-                                   : Kept::UnknownCommit);
-    };
-    if (failure.isEmpty())
-        return commitFailed(connection.errorText());
-    if (!connection.answers()) {
-        // Lost before the commit, which never came: the server undoes the transaction.
-        if (transactions == Transactions::No)
-            return failed(failure, sentRow ? Kept::RowsAndUnknown : Kept::Rows);
-        return failed(failure, inserted == 0 && !sentRow ? Kept::None : undone);
+    if (allInserted) {
+        if (connection.commit())
+            return QStringLiteral("Export to MySQL successful!");
+        failure.step = ExportStep::Commit;
+        failure.error = connection.errorText();
+        failure.after = commitFailed();
+    } else if (!connection.answers()) {
+        failure.after = AfterFailure::Lost;
+    } else if (undidTransaction(insert, connection)) {
+        failure.after = AfterFailure::Undone;
+    } else {
+        // The rows before the failing one stay.
+        failure.after = connection.commit() ? AfterFailure::Committed : commitFailed();
     }
-    if (undidTransaction(insert, connection))
-        return failed(failure, undone);
-    // The rows before the failing one stay.
-    if (connection.commit())
-        return failed(failure, Kept::Rows);
-    return commitFailed(failure);
+    return failedExportMessage(failure);
 }

@@ -15,7 +15,7 @@ class QAbstractItemModel;
 // mapping entry names, with the hours unit and the extra fields' chosen
 // values. The list is read through its roles (ListRole): headings by
 // EventColumnRole, dates and times by MomentRole, hours by HoursRole, other
-// cells as displayed.
+// cells by their whole text (Qt::EditRole).
 
 // The error (0) text when a mapped event column is hidden (its show flag not
 // above 0), so that nothing may be exported; else the empty text.

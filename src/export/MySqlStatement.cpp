@@ -2,14 +2,52 @@
 
 #include "MySqlConnection.h"
 
-#include <cstring>
 #include <mysql.h>
+
+static_assert(sizeof(my_bool) == sizeof(char));
+
+namespace {
+
+// Why a list of values was not run: the markers and the values differ in number.
+QString valueCountRefusal(qsizetype markers, qsizetype values)
+{
+    return QStringLiteral("The statement was not run: it has ") +
+           (markers == 1 ? QStringLiteral("1 marker \"?\" for a value")
+                         : QStringLiteral("%1 markers \"?\" for values").arg(markers)) +
+           QStringLiteral(", and ") +
+           (values == 1 ? QStringLiteral("1 value was given.")
+                        : QStringLiteral("%1 values were given.").arg(values));
+}
+
+// Room for a field's longest text in the result, as storing the result told
+// it. The client library writes a number to the width of the room it gets, so
+// that a FLOAT or DOUBLE given too little comes back cut or empty, and pads a
+// ZEROFILL number only when the room is wider than its text.
+unsigned long textRoom(const MYSQL_FIELD &field)
+{
+    return field.max_length + 1;
+}
+
+} // namespace
+
+void MySqlStatement::Buffers::reset(qsizetype count)
+{
+    binds.assign(size_t(count), MYSQL_BIND{});
+    data.resize(count);
+    lengths.assign(size_t(count), 0);
+    nulls.assign(size_t(count), 0);
+}
 
 MySqlStatement::MySqlStatement(MySqlConnection &connection)
     : m_statement(mysql_stmt_init(connection.handle()))
 {
-    if (!m_statement)
+    if (!m_statement) {
         m_error = QString::fromUtf8(mysql_error(connection.handle()));
+        return;
+    }
+    // Storing a result then tells each field's longest value.
+    const my_bool updateMaxLength = 1;
+    mysql_stmt_attr_set(m_statement, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
 }
 
 MySqlStatement::~MySqlStatement()
@@ -29,6 +67,8 @@ bool MySqlStatement::prepare(const QString &sql)
 {
     if (!m_statement)
         return false;
+    m_error.clear();
+    m_errorCode = 0;
     const QByteArray text = sql.toUtf8();
     return mysql_stmt_prepare(m_statement, text.constData(), text.size()) == 0 || failed();
 }
@@ -37,60 +77,74 @@ bool MySqlStatement::execute(const QVariantList &values)
 {
     if (!m_statement)
         return false;
-    m_fields.clear();
+    m_error.clear();
+    m_errorCode = 0;
+    m_names.clear();
     m_row.clear();
-    const qsizetype count = values.size();
-    if (count > 0 && qsizetype(mysql_stmt_param_count(m_statement)) == count) {
-        m_binds.assign(count, MYSQL_BIND{});
-        m_buffers.resize(count);
-        m_lengths.resize(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            MYSQL_BIND &bind = m_binds[i];
-            if (values[i].isNull()) {
-                bind.buffer_type = MYSQL_TYPE_NULL;
-                continue;
-            }
-            m_buffers[i] = values[i].toString().toUtf8();
-            m_lengths[i] = m_buffers[i].size();
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            bind.buffer = m_buffers[i].data();
-            bind.buffer_length = m_lengths[i];
-            bind.length = &m_lengths[i];
-        }
-        if (mysql_stmt_bind_param(m_statement, m_binds.data()) != 0)
-            return failed();
-    }
-    if (mysql_stmt_execute(m_statement) != 0)
-        return failed();
+    return bindValues(values) && (mysql_stmt_execute(m_statement) == 0 || failed()) && bindResult();
+}
 
-    MYSQL_RES *metadata = mysql_stmt_result_metadata(m_statement);
-    if (!metadata)
-        return true;
-    const unsigned int fields = mysql_num_fields(metadata);
-    for (unsigned int i = 0; i < fields; ++i)
-        m_fields.append(QString::fromUtf8(mysql_fetch_field_direct(metadata, i)->name));
-    mysql_free_result(metadata);
-    // Every field as text; next() learns each one's length first.
-    m_binds.assign(fields, MYSQL_BIND{});
-    m_buffers.resize(fields);
-    m_lengths.assign(fields, 0);
-    m_nulls.assign(fields, 0);
-    for (unsigned int i = 0; i < fields; ++i) {
-        m_binds[i].buffer_type = MYSQL_TYPE_STRING;
-        m_binds[i].length = &m_lengths[i];
-        m_binds[i].is_null = &m_nulls[i];
+bool MySqlStatement::bindValues(const QVariantList &values)
+{
+    const qsizetype markers = qsizetype(mysql_stmt_param_count(m_statement));
+    if (values.size() != markers) {
+        m_error = valueCountRefusal(markers, values.size());
+        return false;
     }
+    if (markers == 0)
+        return true;
+    m_values.reset(markers);
+    for (qsizetype i = 0; i < markers; ++i) {
+        MYSQL_BIND &bind = m_values.binds[size_t(i)];
+        if (values[i].isNull()) {
+            bind.buffer_type = MYSQL_TYPE_NULL;
+            continue;
+        }
+        QByteArray &data = m_values.data[i];
+        data = values[i].toString().toUtf8();
+        m_values.lengths[size_t(i)] = data.size();
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = data.data();
+        bind.buffer_length = data.size();
+        bind.length = &m_values.lengths[size_t(i)];
+    }
+    return mysql_stmt_bind_param(m_statement, m_values.binds.data()) == 0 || failed();
+}
+
+bool MySqlStatement::bindResult()
+{
+    const unsigned int count = mysql_stmt_field_count(m_statement);
+    if (count == 0)
+        return true;
     // The rows come along at once, so that the connection is free for the
     // next statement whether they are read or not.
-    return (mysql_stmt_bind_result(m_statement, m_binds.data()) == 0 &&
-            mysql_stmt_store_result(m_statement) == 0) ||
-           failed();
+    if (mysql_stmt_store_result(m_statement) != 0)
+        return failed();
+    MYSQL_RES *metadata = mysql_stmt_result_metadata(m_statement);
+    if (!metadata)
+        return failed();
+    // Every field as text, with room for its longest value.
+    m_fields.reset(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        const MYSQL_FIELD &field = *mysql_fetch_field_direct(metadata, i);
+        m_names.append(QString::fromUtf8(field.name));
+        QByteArray &data = m_fields.data[i];
+        data.resize(qsizetype(textRoom(field)));
+        MYSQL_BIND &bind = m_fields.binds[i];
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = data.data();
+        bind.buffer_length = data.size();
+        bind.length = &m_fields.lengths[i];
+        bind.is_null = &m_fields.nulls[i];
+    }
+    mysql_free_result(metadata);
+    return mysql_stmt_bind_result(m_statement, m_fields.binds.data()) == 0 || failed();
 }
 
 int MySqlStatement::fieldIndex(const QString &name) const
 {
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;
@@ -99,27 +153,28 @@ int MySqlStatement::fieldIndex(const QString &name) const
 bool MySqlStatement::next()
 {
     m_row.clear();
-    if (m_fields.isEmpty())
+    if (m_names.isEmpty())
         return false;
-    const int fetched = mysql_stmt_fetch(m_statement);
-    if (fetched == MYSQL_NO_DATA)
+    switch (mysql_stmt_fetch(m_statement)) {
+    case 0:
+        break;
+    case MYSQL_NO_DATA:
         return false;
-    if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED)
+    case MYSQL_DATA_TRUNCATED:
+        // Never a cut value in place of the whole one.
+        m_error = QStringLiteral("A value of the result came back cut short.");
+        return false;
+    default:
         return failed();
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        if (m_nulls[i]) {
+    }
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        const unsigned long length = m_fields.lengths[size_t(i)];
+        if (m_fields.nulls[size_t(i)])
             m_row.append(QString());
-            continue;
-        }
-        QByteArray &buffer = m_buffers[i];
-        buffer.resize(qsizetype(m_lengths[i]));
-        MYSQL_BIND bind{};
-        bind.buffer_type = MYSQL_TYPE_STRING;
-        bind.buffer = buffer.data();
-        bind.buffer_length = buffer.size();
-        if (!buffer.isEmpty() && mysql_stmt_fetch_column(m_statement, &bind, unsigned(i), 0) != 0)
-            return failed();
-        m_row.append(buffer.isEmpty() ? QStringLiteral("") : QString::fromUtf8(buffer));
+        else if (length == 0)
+            m_row.append(QStringLiteral(""));
+        else
+            m_row.append(QString::fromUtf8(m_fields.data[i].constData(), qsizetype(length)));
     }
     return true;
 }

@@ -26,8 +26,8 @@ public:
 
     bool prepare(const QString &sql);
     // Runs the prepared statement with `values` bound to its markers in their
-    // order: each a text, or a null QVariant for NULL. When the statement has
-    // another number of markers, nothing is bound and the client refuses it.
+    // order: each a text, or a null QVariant for NULL. Another number of
+    // values than of markers is refused, and nothing runs.
     bool execute(const QVariantList &values = {});
 
     // After an execution that returned rows: the index of the result's field
@@ -36,24 +36,39 @@ public:
     // Steps to the result's next row; false at its end or on a failure
     // (then errorText() says why).
     bool next();
-    // A field of the current row as the server's text; NULL as a null QString.
+    // A field of the current row whole, as the server writes it whatever its
+    // type ("9.99", "00042", a BIT's bytes); NULL as a null QString.
     QString text(int field) const { return m_row.value(field); }
 
-    // The client's or server's message for the last failed step, and its number.
+    // The client's or server's message when the last prepare, execution or
+    // fetch failed, and its number (0 for a refusal of the program's own);
+    // empty after a success.
     const QString &errorText() const { return m_error; }
     unsigned int errorCode() const { return m_errorCode; }
 
 private:
+    // What the client library reads or writes, one entry per marker or field.
+    struct Buffers
+    {
+        std::vector<st_mysql_bind> binds;
+        QList<QByteArray> data;
+        std::vector<unsigned long> lengths;
+        std::vector<char> nulls;
+
+        void reset(qsizetype count);
+    };
+
     bool failed();
+    bool bindValues(const QVariantList &values);
+    bool bindResult();
 
     st_mysql_stmt *m_statement = nullptr;
     QString m_error;
     unsigned int m_errorCode = 0;
-    // What the client library reads while it executes or fetches.
-    std::vector<st_mysql_bind> m_binds;
-    QList<QByteArray> m_buffers;
-    std::vector<unsigned long> m_lengths;
-    std::vector<char> m_nulls;
-    QStringList m_fields;
+    // The values and the fields apart: the client library keeps pointing at
+    // the values bound last until others are bound.
+    Buffers m_values;
+    Buffers m_fields;
+    QStringList m_names;
     QStringList m_row;
 };

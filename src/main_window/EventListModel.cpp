@@ -46,6 +46,8 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         return {};
     const qsizetype row = m_order[index.row()];
     if (role == Qt::DisplayRole)
+        return m_list.shownCell(row, index.column());
+    if (role == Qt::EditRole)
         return m_list.cell(row, index.column());
     const int column = m_list.columns.value(index.column());
     const auto number = [&]() -> QVariant {

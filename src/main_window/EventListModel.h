@@ -8,7 +8,8 @@
 
 // The main window's event list: the rows of one rebuild, shown in the order of
 // the last sort. Rows come in whole by setList and are never copied. Besides
-// the displayed text it answers the roles of ListRole.
+// the displayed text, which cuts a long cell short, it answers the whole text
+// (Qt::EditRole) and the roles of ListRole.
 class EventListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     // brings back the file's order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The heading of a list column and the text of a cell in the shown order.
+    // The heading of a list column and the whole text of a cell in the shown order.
     QString heading(int column) const;
     QString cell(int row, int column) const;
 

@@ -17,7 +17,18 @@ namespace {
 
 constexpr qint64 pointsPerCharacter = 8;
 constexpr int widestColumn = 350;
+// A cell of this many characters makes its column the widest.
+constexpr qsizetype widestCharacters = (widestColumn + pointsPerCharacter - 1) / pointsPerCharacter;
 constexpr int listMargin = 70;
+// The most shown texts of cut cells that a list keeps.
+constexpr qsizetype maxShownCells = 4096;
+// The room of a list's scratch buffer that is kept for the next cell.
+constexpr qsizetype keptScratch = 1 << 20;
+
+bool isTextColumn(int column)
+{
+    return column >= Summary && column <= Attendees;
+}
 
 int digitCount(qint64 number)
 {
@@ -171,7 +182,7 @@ void EventListBuilder::completeEvent(const EventLines &lines, qsizetype linesBeg
             if (m_widths[column] < widestColumn) {
                 const QByteArrayView cell = lines.text(column, m_scratch);
                 if (cell.size() * pointsPerCharacter > m_widths[column])
-                    widen(column, characterCount(cell));
+                    widen(column, characterCount(cell, widestCharacters));
             }
             break;
         }
@@ -279,10 +290,44 @@ qsizetype EventList::rowCount() const
     return qsizetype(m_rows.size());
 }
 
+bool EventList::hasCell(qsizetype row, int listColumn) const
+{
+    return row >= 0 && row < rowCount() && listColumn >= 0 && listColumn < columns.size();
+}
+
 QString EventList::cell(qsizetype row, int listColumn) const
 {
-    if (row < 0 || row >= rowCount() || listColumn < 0 || listColumn >= columns.size())
+    if (!hasCell(row, listColumn))
         return {};
+    if (!isTextColumn(columns[listColumn]))
+        return formattedCell(row, listColumn);
+    return textCell(row, listColumn, std::numeric_limits<qsizetype>::max());
+}
+
+QString EventList::shownCell(qsizetype row, int listColumn) const
+{
+    if (!hasCell(row, listColumn))
+        return {};
+    if (!isTextColumn(columns[listColumn]))
+        return formattedCell(row, listColumn);
+    // A cell has no more characters than its event's lines have bytes: only
+    // one of a long event may have been cut and kept.
+    const quint64 key = quint64(row) * EventColumnCount + quint64(listColumn);
+    if (m_rows[size_t(row)].linesSize > shownCharacters) {
+        if (const auto found = m_shownCells.constFind(key); found != m_shownCells.constEnd())
+            return *found;
+    }
+    const QString shown = textCell(row, listColumn, shownCharacters);
+    if (shown.size() > shownCharacters) {
+        if (m_shownCells.size() >= maxShownCells)
+            m_shownCells.clear();
+        m_shownCells.insert(key, shown);
+    }
+    return shown;
+}
+
+QString EventList::formattedCell(qsizetype row, int listColumn) const
+{
     const Row &r = m_rows[size_t(row)];
     const bool hasEnd = r.end.day != noEnd;
     switch (columns[listColumn]) {
@@ -299,8 +344,13 @@ QString EventList::cell(qsizetype row, int listColumn) const
     case Hours:
         return hasEnd ? m_hours[r.hours] : QString();
     default:
-        break;
+        return {};
     }
+}
+
+QString EventList::textCell(qsizetype row, int listColumn, qsizetype characters) const
+{
+    const Row &r = m_rows[size_t(row)];
     if (m_capturedRow != row) {
         // Rows are often asked for out of file order, as sorted: an event's
         // lines are fetched at once rather than one after the other (those of
@@ -311,7 +361,17 @@ QString EventList::cell(qsizetype row, int listColumn) const
         m_captured.takeEvent(m_lines.records().sliced(r.linesBegin));
         m_capturedRow = row;
     }
-    return QString::fromUtf8(m_captured.text(columns[listColumn], m_scratch));
+    const QByteArrayView text = m_captured.text(columns[listColumn], m_scratch);
+    // Bytes are never fewer than characters: most texts need no counting.
+    const qsizetype size =
+        text.size() <= characters ? text.size() : leadingCharactersSize(text, characters);
+    QString cell = QString::fromUtf8(text.first(size));
+    if (size < text.size())
+        cell += u'…';
+    // A huge value cleaned into the scratch buffer is not kept there.
+    if (m_scratch.capacity() > keptScratch)
+        m_scratch = QByteArray();
+    return cell;
 }
 
 double EventList::sortNumber(qsizetype row, int listColumn) const

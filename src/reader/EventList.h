@@ -4,6 +4,7 @@
 #include "EventLines.h"
 #include "KeptLines.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -27,7 +28,14 @@ public:
     bool lackedMemory() const;
 
     qsizetype rowCount() const;
+    // The whole text of a cell, as Copy, the exports and sorting take it.
     QString cell(qsizetype row, int listColumn) const;
+    // The text of a cell as the list shows it: the whole text, but one of
+    // more than shownCharacters characters is cut after them and ends in "…".
+    // No column is wide enough to show more, and a huge value would otherwise
+    // be laid out at every paint. The cut texts of long values are kept.
+    QString shownCell(qsizetype row, int listColumn) const;
+    static constexpr qsizetype shownCharacters = 1000;
     // The value a cell sorts by where its text would sort wrongly: the running
     // number, start or end moment in total seconds, the hours. NaN for text
     // columns and empty cells.
@@ -54,6 +62,11 @@ private:
         quint32 hours = 0;     // index of the formatted hours of an event with an end
     };
     static constexpr quint32 noEnd = 0xFFFFFFFF;
+    bool hasCell(qsizetype row, int listColumn) const;
+    // The cell of a column that is not made from the event's text lines.
+    QString formattedCell(qsizetype row, int listColumn) const;
+    // The first `characters` characters of a text cell, with "…" when it has more.
+    QString textCell(qsizetype row, int listColumn, qsizetype characters) const;
     struct Day
     {
         QString longDate;
@@ -71,6 +84,10 @@ private:
     mutable qsizetype m_capturedRow = -1;
     mutable EventLines m_captured;
     mutable QByteArray m_scratch;
+    // The shown texts of cut cells by row and list column (with the few
+    // whole ones of more UTF-16 units than shownCharacters); a viewport
+    // shows far fewer than the most kept.
+    mutable QHash<quint64, QString> m_shownCells;
 };
 
 class CalendarCache;

@@ -286,9 +286,24 @@ QString hoursText(double hours, QStringView separator)
     return text;
 }
 
-qsizetype characterCount(QByteArrayView utf8)
+qsizetype characterCount(QByteArrayView utf8, qsizetype most)
 {
-    return std::count_if(utf8.begin(), utf8.end(), [](char c) { return !isContinuation(c); });
+    if (utf8.size() <= most)
+        return std::count_if(utf8.begin(), utf8.end(), [](char c) { return !isContinuation(c); });
+    qsizetype found = 0;
+    for (auto at = utf8.begin(); at != utf8.end() && found < most; ++at)
+        found += isContinuation(*at) ? 0 : 1;
+    return found;
+}
+
+qsizetype leadingCharactersSize(QByteArrayView utf8, qsizetype count)
+{
+    qsizetype found = 0;
+    for (qsizetype at = 0; at < utf8.size(); ++at) {
+        if (!isContinuation(utf8[at]) && found++ == count)
+            return at;
+    }
+    return utf8.size();
 }
 
 qsizetype characterCount(QStringView text)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <limits>
 
 // The values of an event's captured lines (UTF-8), as the list shows them.
 
@@ -62,6 +63,11 @@ inline bool startsWithNoCase(QByteArrayView text, QByteArrayView lowerPrefix)
     return true;
 }
 
-// Characters (not bytes or UTF-16 units) of a text.
-qsizetype characterCount(QByteArrayView utf8);
+// Characters (not bytes or UTF-16 units) of a text; of UTF-8 text no more
+// than `most` are counted, so that a huge text is read only as far as needed.
+qsizetype characterCount(QByteArrayView utf8,
+                         qsizetype most = std::numeric_limits<qsizetype>::max());
 qsizetype characterCount(QStringView text);
+// The bytes of the first `count` characters of UTF-8 text; all of them when
+// it has no more.
+qsizetype leadingCharactersSize(QByteArrayView utf8, qsizetype count);

@@ -4,6 +4,7 @@
 
 #include <QtAlgorithms>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -87,6 +88,22 @@ void appendUtf8(PageBuffer &out, const char *begin, const char *end)
         run = p;
     }
     out.append(reinterpret_cast<const char *>(run), size_t(stop - run));
+}
+
+// How many bytes at the end of `begin`..`end` start a UTF-8 sequence that
+// would be valid were it not cut off there; 0 for none.
+int cutSequence(const char *begin, const char *end)
+{
+    for (int back = 1; back <= 3 && back <= end - begin; ++back) {
+        const auto byte = static_cast<unsigned char>(end[-back]);
+        if (byte < 0x80)
+            return 0;
+        if (byte >= 0xC0) {
+            const auto *lead = reinterpret_cast<const unsigned char *>(end - back);
+            return sequenceLength(lead, lead + back) == -back ? back : 0;
+        }
+    }
+    return 0;
 }
 
 // The next CR or LF from `p`, or `end`; `ascii` becomes false when a byte
@@ -173,23 +190,34 @@ KeptLinesReader::KeptLinesReader(qsizetype expectedSize, Keep keep)
 
 void KeptLinesReader::append(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
+    // A byte-order mark at the start of the file is dropped; its three bytes
+    // may come in different pieces.
+    while (m_atStart && p != end) {
+        m_head[m_headSize] = *p++;
+        if (m_head[m_headSize] != "\xEF\xBB\xBF"[m_headSize]) {
+            m_atStart = false;
+            takeBytes(m_head, m_head + m_headSize + 1);
+        } else if (++m_headSize == 3) {
+            m_atStart = false;
+        }
+    }
+    takeBytes(p, end);
+}
+
+void KeptLinesReader::takeBytes(const char *p, const char *end)
+{
     while (p != end) {
         bool ascii = true;
         const char *stop = findLineEnd(p, end, ascii);
-        if (stop == end) {
-            m_partial.append(p, end - p);
-            return;
-        }
-        if (m_partial.isEmpty()) {
-            takeLine(p, stop, ascii);
+        if (m_open != OpenLine::None || stop == end) {
+            takePiece(p, stop, ascii);
+            if (stop == end)
+                return;
+            endPiecedLine();
         } else {
-            m_partial.append(p, stop - p);
-            takeLine(m_partial.constData(), m_partial.constData() + m_partial.size(), false);
-            m_partial.clear();
+            takeLine(p, stop, ascii);
         }
         // CR LF is one line end. Taken as two, split between two pieces, it
         // would only add an empty line, which is dropped all the same.
@@ -201,10 +229,13 @@ void KeptLinesReader::append(QByteArrayView bytes)
 
 KeptLines KeptLinesReader::finish()
 {
-    if (!m_partial.isEmpty()) {
-        takeLine(m_partial.constData(), m_partial.constData() + m_partial.size(), false);
-        m_partial.clear();
+    if (m_atStart) {
+        // Fewer than three bytes, all of them the start of a byte-order mark.
+        m_atStart = false;
+        takeBytes(m_head, m_head + m_headSize);
     }
+    if (m_open != OpenLine::None)
+        endPiecedLine();
     closeLine();
     KeptLines lines;
     lines.m_bytes = std::make_shared<const PageBuffer>(std::move(m_bytes));
@@ -214,11 +245,6 @@ KeptLines KeptLinesReader::finish()
 
 void KeptLinesReader::takeLine(const char *begin, const char *end, bool ascii)
 {
-    if (m_firstLine) {
-        m_firstLine = false;
-        if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
-            begin += 3;
-    }
     const bool continuation = begin != end && *begin == ' ';
     while (begin != end && isBlank(*begin))
         ++begin;
@@ -244,6 +270,115 @@ void KeptLinesReader::takeLine(const char *begin, const char *end, bool ascii)
         m_bytes.append(begin, size_t(end - begin));
     else
         appendUtf8(m_bytes, begin, end);
+}
+
+// A piece of a line whose end has not come yet, or the last piece of one,
+// taken as takeLine would take the whole line.
+void KeptLinesReader::takePiece(const char *begin, const char *end, bool ascii)
+{
+    if (m_open == OpenLine::None) {
+        m_open = OpenLine::Blanks;
+        m_openContinues = begin != end && *begin == ' ';
+    }
+    if (m_open == OpenLine::Blanks) {
+        while (begin != end && isBlank(*begin))
+            ++begin;
+        if (begin == end)
+            return;
+        if (m_openContinues && m_lineStart < 0) {
+            m_open = OpenLine::Dropped;
+            return;
+        }
+        if (!m_openContinues) {
+            closeLine();
+            m_kindKnown = false;
+            m_lineStart = qsizetype(m_bytes.size());
+            m_bytes.extend(2);
+        }
+        m_open = OpenLine::Text;
+        m_openText = m_bytes.size();
+    }
+    if (m_open == OpenLine::Text) {
+        const size_t before = m_bytes.size();
+        appendPiece(begin, end, ascii);
+        if (!m_kindKnown)
+            learnKindEarly(before);
+    }
+}
+
+void KeptLinesReader::endPiecedLine()
+{
+    if (m_open == OpenLine::Text) {
+        if (m_carrySize > 0) {
+            // A sequence cut by the line end.
+            m_bytes.append("\xEF\xBF\xBD", 3);
+            m_carrySize = 0;
+        }
+        size_t size = m_bytes.size();
+        while (size > m_openText && isBlank(m_bytes.data()[size - 1]))
+            --size;
+        m_bytes.truncate(size);
+    }
+    m_open = OpenLine::None;
+}
+
+// Appends a piece of the open line's text as appendUtf8 would append the
+// whole text: a sequence cut by the piece's end is held back until the next
+// piece tells whether it is complete.
+void KeptLinesReader::appendPiece(const char *begin, const char *end, bool ascii)
+{
+    if (m_carrySize > 0) {
+        unsigned char sequence[4];
+        std::memcpy(sequence, m_carry, size_t(m_carrySize));
+        const int wanted = sequence[0] >= 0xF0 ? 4 : sequence[0] >= 0xE0 ? 3 : 2;
+        const int taken = int(std::min<qsizetype>(wanted - m_carrySize, end - begin));
+        std::memcpy(sequence + m_carrySize, begin, size_t(taken));
+        const int size = m_carrySize + taken;
+        const int length = sequenceLength(sequence, sequence + size);
+        if (length > 0) {
+            m_bytes.append(reinterpret_cast<const char *>(sequence), size_t(length));
+            begin += length - m_carrySize;
+        } else if (-length == size && size < wanted) {
+            // Still incomplete: the piece has ended.
+            std::memcpy(m_carry, sequence, size_t(size));
+            m_carrySize = size;
+            return;
+        } else {
+            m_bytes.append("\xEF\xBF\xBD", 3);
+            begin += -length - m_carrySize;
+        }
+        m_carrySize = 0;
+    }
+    if (ascii) {
+        m_bytes.append(begin, size_t(end - begin));
+        return;
+    }
+    m_carrySize = cutSequence(begin, end);
+    appendUtf8(m_bytes, begin, end - m_carrySize);
+    std::memcpy(m_carry, end - m_carrySize, size_t(m_carrySize));
+}
+
+// Once the open line's text goes on past the length of a marker, its kind is
+// known from its start: a line that the walk does not use is dropped then,
+// and the rest of it is never copied. `from`: where the new text begins.
+void KeptLinesReader::learnKindEarly(size_t from)
+{
+    const size_t textStart = size_t(m_lineStart) + 2;
+    // Trailing blanks may still be trimmed: only a later byte that is not
+    // blank makes the text longer than a marker.
+    for (size_t at = std::max(from, textStart + size_t(longestMarker)); at < m_bytes.size(); ++at) {
+        if (isBlank(m_bytes.data()[at]))
+            continue;
+        m_kindKnown = true;
+        m_lineKind = lineKind(QByteArrayView(m_bytes.data() + textStart, longestMarker + 1));
+        if (m_lineKind == LineKind::Other && m_keep == Keep::EventLines) {
+            m_bytes.truncate(size_t(m_lineStart));
+            m_lineStart = -1;
+            m_open = OpenLine::Dropped;
+            m_carrySize = 0;
+        }
+        return;
+    }
 }
 
 // The last line is complete once no continuation can follow.

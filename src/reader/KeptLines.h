@@ -2,7 +2,6 @@
 
 #include "PageBuffer.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <iterator>
 #include <memory>
@@ -142,7 +141,21 @@ public:
     KeptLines finish();
 
 private:
+    // What the line whose end has not come yet has reached.
+    enum class OpenLine : quint8
+    {
+        None,    // no such line
+        Blanks,  // its leading blanks
+        Text,    // its text, appended to the last record
+        Dropped, // a line that is not kept, or a continuation of one
+    };
+
+    void takeBytes(const char *p, const char *end);
     void takeLine(const char *begin, const char *end, bool ascii);
+    void takePiece(const char *begin, const char *end, bool ascii);
+    void endPiecedLine();
+    void appendPiece(const char *begin, const char *end, bool ascii);
+    void learnKindEarly(size_t from);
     void closeLine();
 
     PageBuffer m_bytes;
@@ -150,7 +163,17 @@ private:
     LineKind m_lineKind = LineKind::Other;
     bool m_kindKnown = false; // before the line's end
     qsizetype m_eventEnds = 0;
-    QByteArray m_partial; // a line whose end has not come yet
-    bool m_firstLine = true;
+    // A line longer than the piece that holds its start goes straight into
+    // the records, piece by piece, and is never copied whole elsewhere.
+    OpenLine m_open = OpenLine::None;
+    bool m_openContinues = false; // the open line is a continuation
+    size_t m_openText = 0;        // where its text begins in m_bytes
+    // The start of a UTF-8 sequence that the piece cut off, complete so far.
+    char m_carry[3] = {};
+    int m_carrySize = 0;
+    // The file's first bytes, while they may still be a byte-order mark.
+    char m_head[3] = {};
+    int m_headSize = 0;
+    bool m_atStart = true;
     Keep m_keep;
 };

@@ -360,6 +360,7 @@ void TestAppShell::tooLargeCalendarKeepsTheList_data()
 
 void TestAppShell::tooLargeCalendarKeepsTheList()
 {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     // In a process of its own: only it runs short of memory.
     QFETCH(QString, route);
     const QString listed = calendar("two.ics");

@@ -213,7 +213,6 @@ OwnMySqlServer::~OwnMySqlServer()
     const qint64 pid = serverPid(m_dir);
     if (pid <= 0)
         return;
-    ::kill(pid_t(pid), SIGCONT);
     ::kill(pid_t(pid), SIGTERM);
     // It removes its PID file once it has stopped; the folder goes after it.
     const QDeadlineTimer deadline(60000);
@@ -225,16 +224,6 @@ QByteArray OwnMySqlServer::generalLog() const
 {
     QFile file(m_dir.filePath(QStringLiteral("general.log")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void OwnMySqlServer::freeze()
-{
-    ::kill(pid_t(m_pid), SIGSTOP);
-}
-
-void OwnMySqlServer::thaw()
-{
-    ::kill(pid_t(m_pid), SIGCONT);
 }
 
 namespace {
@@ -251,19 +240,47 @@ bool sendAll(int socket, const char *data, qsizetype size)
     return true;
 }
 
-// Whether a whole packet from the client, as MySQL frames it (three bytes of
-// length, one of sequence, the payload), is the command COMMIT.
-bool isCommit(const QByteArray &packet)
+// A whole packet, as MySQL frames it: three bytes of length, one of
+// sequence, the payload. Removed from the front of `data`; empty while the
+// packet has not come whole.
+QByteArray takePacket(QByteArray &data)
 {
-    const QByteArray payload = packet.mid(4);
-    return packet[3] == 0 && payload.startsWith('\x03') &&
-           payload.mid(1).compare("COMMIT", Qt::CaseInsensitive) == 0;
+    if (data.size() < 4)
+        return {};
+    const auto byte = [&](int i) {
+        return qsizetype(quint8(data[i]));
+    };
+    const qsizetype size = 4 + (byte(0) | byte(1) << 8 | byte(2) << 16);
+    if (data.size() < size)
+        return {};
+    const QByteArray packet = data.left(size);
+    data.remove(0, size);
+    return packet;
 }
+
+// The command bytes that the client library sends.
+constexpr char queryCommand = '\x03';
+constexpr char executeCommand = '\x17';
 
 } // namespace
 
-CommitAnswerDropper::CommitAnswerDropper(const MySqlSettings &server)
-    : m_server(server), m_settings(server)
+MySqlFaultProxy::Trigger MySqlFaultProxy::commit()
+{
+    return [](const QByteArray &command) {
+        return command.startsWith(queryCommand) &&
+               command.mid(1).compare("COMMIT", Qt::CaseInsensitive) == 0;
+    };
+}
+
+MySqlFaultProxy::Trigger MySqlFaultProxy::executeWith(const QByteArray &value)
+{
+    return [value](const QByteArray &command) {
+        return command.startsWith(executeCommand) && command.contains(value);
+    };
+}
+
+MySqlFaultProxy::MySqlFaultProxy(const MySqlSettings &server, Trigger trigger, Fault fault)
+    : m_server(server), m_settings(server), m_trigger(std::move(trigger)), m_fault(fault)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -279,7 +296,7 @@ CommitAnswerDropper::CommitAnswerDropper(const MySqlSettings &server)
     m_thread = std::thread([this] { serve(); });
 }
 
-CommitAnswerDropper::~CommitAnswerDropper()
+MySqlFaultProxy::~MySqlFaultProxy()
 {
     if (m_thread.joinable()) {
         [[maybe_unused]] const ssize_t written = ::write(m_stop[1], "x", 1);
@@ -291,7 +308,7 @@ CommitAnswerDropper::~CommitAnswerDropper()
     }
 }
 
-void CommitAnswerDropper::serve()
+void MySqlFaultProxy::serve()
 {
     for (;;) {
         pollfd fds[] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
@@ -305,7 +322,7 @@ void CommitAnswerDropper::serve()
     }
 }
 
-void CommitAnswerDropper::pass(int client)
+void MySqlFaultProxy::pass(int client)
 {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -317,41 +334,40 @@ void CommitAnswerDropper::pass(int client)
         return;
     }
     QByteArray fromClient;
-    bool committing = false;
+    bool struckHere = false;
+    const auto stalling = [&] {
+        return struckHere && m_fault == Fault::Stall;
+    };
     char buffer[65536];
     for (;;) {
         pollfd fds[] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (::poll(fds, 3, -1) < 0 || fds[2].revents)
+        if (::poll(fds, 3, stalling() ? 60000 : -1) <= 0 || fds[2].revents)
             break;
         if (fds[0].revents) {
             const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
             if (got <= 0)
                 break;
             fromClient.append(buffer, got);
-            // Whole packets only, so that a command is seen whole.
-            while (fromClient.size() >= 4) {
-                const auto byte = [&](int i) {
-                    return qsizetype(quint8(fromClient[i]));
-                };
-                const qsizetype size = 4 + (byte(0) | byte(1) << 8 | byte(2) << 16);
-                if (fromClient.size() < size)
-                    break;
-                const QByteArray packet = fromClient.left(size);
-                fromClient.remove(0, size);
-                committing = committing || isCommit(packet);
+            // Whole packets only, so that a command is seen whole; a command
+            // opens a new sequence.
+            for (QByteArray packet = takePacket(fromClient); !packet.isEmpty();
+                 packet = takePacket(fromClient)) {
+                if (!m_struck && packet[3] == 0 && m_trigger(packet.mid(4))) {
+                    m_struckAt = std::chrono::steady_clock::now();
+                    m_struck = true;
+                    struckHere = true;
+                }
+                if (stalling())
+                    continue;
                 if (!sendAll(server, packet.constData(), packet.size()))
                     break;
             }
         }
         if (fds[1].revents) {
             const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
-            if (got <= 0)
+            if (got <= 0 || (struckHere && m_fault == Fault::DropAnswer))
                 break;
-            if (committing) {
-                m_dropped = true;
-                break;
-            }
-            if (!sendAll(client, buffer, got))
+            if (!stalling() && !sendAll(client, buffer, got))
                 break;
         }
     }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -82,11 +84,11 @@ private:
     QSqlDatabase m_admin;
 };
 
-// A MariaDB of a test's own, for what the shared one must not undergo: being
-// frozen, or options of its own. Started through scripts/mariadb.sh with the
-// further mariadbd `options` and a general log of every statement it
-// receives; stopped by its PID on destruction. Needs what the shared server
-// needs (SKIP_WITHOUT_MYSQL).
+// A MariaDB of a test's own, for what the shared one must not undergo:
+// options of its own, and a general log of every statement it receives.
+// Started through scripts/mariadb.sh with the further mariadbd `options`;
+// stopped by its PID on destruction. Needs what the shared server needs
+// (SKIP_WITHOUT_MYSQL).
 class OwnMySqlServer
 {
 public:
@@ -102,10 +104,6 @@ public:
     // Every statement the server has received so far, as it received it.
     QByteArray generalLog() const;
 
-    // SIGSTOP and SIGCONT: a server that keeps its connections and answers nothing.
-    void freeze();
-    void thaw();
-
 private:
     QTemporaryDir m_dir;
     MySqlSettings m_settings;
@@ -114,22 +112,47 @@ private:
 };
 
 // A proxy on loopback between a client and a MySQL server that passes
-// everything on both ways, except the server's answer to COMMIT: once the
-// client has sent COMMIT, the proxy passes it to the server and, when the
-// answer comes, closes the client's connection without passing it on. It
+// everything on both ways until the client sends the command that its
+// trigger matches, once; then the fault strikes at that known step. It
 // serves one connection after the other, in a thread of its own.
-class CommitAnswerDropper
+//
+//     MySqlFaultProxy proxy(server, MySqlFaultProxy::commit(),
+//                           MySqlFaultProxy::Fault::DropAnswer);
+//     exportToMySql(proxy.settings(), ...); // the export's COMMIT gets no answer
+class MySqlFaultProxy
 {
 public:
-    explicit CommitAnswerDropper(const MySqlSettings &server);
-    ~CommitAnswerDropper();
-    CommitAnswerDropper(const CommitAnswerDropper &) = delete;
-    CommitAnswerDropper &operator=(const CommitAnswerDropper &) = delete;
+    // Whether a command of the client, as its packet's payload (the command's
+    // byte first), is the one at which the fault strikes.
+    using Trigger = std::function<bool(const QByteArray &command)>;
+    // COMMIT, as the client library sends it.
+    static Trigger commit();
+    // An execution of a prepared statement that carries `value` among its
+    // bound values.
+    static Trigger executeWith(const QByteArray &value);
+
+    enum class Fault
+    {
+        // The command reaches the server; when its answer comes, the proxy
+        // closes the client's connection without passing the answer on.
+        DropAnswer,
+        // Neither the command nor anything after it reaches the server, and
+        // the client waits for an answer that never comes, as from a frozen
+        // server (for a minute at most; then its connection is closed).
+        Stall,
+    };
+
+    MySqlFaultProxy(const MySqlSettings &server, Trigger trigger, Fault fault);
+    ~MySqlFaultProxy();
+    MySqlFaultProxy(const MySqlFaultProxy &) = delete;
+    MySqlFaultProxy &operator=(const MySqlFaultProxy &) = delete;
 
     // The server's settings with the proxy's port.
     const MySqlSettings &settings() const { return m_settings; }
-    // Whether an answer to COMMIT was dropped.
-    bool dropped() const { return m_dropped; }
+    // Whether the fault has struck.
+    bool struck() const { return m_struck; }
+    // When it struck, on the steady clock.
+    std::chrono::steady_clock::time_point struckAt() const { return m_struckAt; }
 
 private:
     void serve();
@@ -137,8 +160,11 @@ private:
 
     MySqlSettings m_server;
     MySqlSettings m_settings;
+    Trigger m_trigger;
+    Fault m_fault;
     int m_listener = -1;
     int m_stop[2] = {-1, -1};
-    std::atomic<bool> m_dropped{false};
+    std::atomic<bool> m_struck{false};
+    std::atomic<std::chrono::steady_clock::time_point> m_struckAt{};
     std::thread m_thread;
 };

@@ -32,7 +32,8 @@ void pauseChild();
 
 // Lets this process take no more than `headroom` bytes of address space
 // beyond what it has now; false when the limit could not be set. For a child
-// process: the limit holds until the process ends.
+// process: the limit holds until the process ends. Callers skip under
+// AddressSanitizer (SKIP_UNDER_ADDRESS_SANITIZER).
 bool limitAddressSpace(quint64 headroom);
 
 // Takes from this process the right to read and search files whatever their
@@ -41,6 +42,23 @@ bool limitAddressSpace(quint64 headroom);
 bool dropFileAccessOverride();
 
 } // namespace TestSupport
+
+// AddressSanitizer cannot run under a cap on the address space: it cannot
+// reserve its shadow memory, and its allocator aborts where std::bad_alloc
+// would be thrown. Tests that set such a cap skip in a build with it.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ORVANEL_ADDRESS_SANITIZER
+#define SKIP_UNDER_ADDRESS_SANITIZER()                                                             \
+    QSKIP("AddressSanitizer cannot run under a cap on the address space (RLIMIT_AS)")
+#else
+#define SKIP_UNDER_ADDRESS_SANITIZER()
+#endif
 
 #define SKIP_WITHOUT_SHARED(dir)                                                                   \
     const QString dir = TestSupport::sharedDir();                                                  \

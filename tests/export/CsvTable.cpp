@@ -14,7 +14,7 @@ int TableModel::columnCount(const QModelIndex &parent) const
 
 QVariant TableModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid())
         return {};
     return m_table.at(index.row() + 1).at(index.column());
 }
@@ -83,7 +83,7 @@ Table modelTable(const QAbstractItemModel &model)
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList row;
         for (int c = 0; c < model.columnCount(); ++c)
-            row.append(model.data(model.index(r, c)).toString());
+            row.append(model.data(model.index(r, c), Qt::EditRole).toString());
         table.append(row);
     }
     return table;

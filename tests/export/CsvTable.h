@@ -30,5 +30,6 @@ private:
 // returns what it read so far.
 Table readCsv(const QByteArray &csv);
 
-// The list rows of a model: its headings first, then its rows as displayed.
+// The list rows of a model: its headings first, then its rows, each cell its
+// whole text (Qt::EditRole).
 Table modelTable(const QAbstractItemModel &model);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(MySqlTimeouts)
+Q_DECLARE_METATYPE(MySqlFaultProxy::Fault)
 
 namespace {
 
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void tableNameIsOneIdentifier();
     void hostileDatabaseName();
     void failedCheckKeepsColumns();
+    void columnReadLost_data();
+    void columnReadLost();
     void probeOnly();
 };
 
@@ -106,6 +109,21 @@ void TestMySqlCheck::prompts_data()
                                  << "Please enter the name of an existing table.";
     QTest::newRow("only the first missing one counts")
         << MySqlSettings{"host", "abc", "", "", "", ""} << portPrompt;
+    // Each prompt before those of the settings after it.
+    const QList<std::pair<QString MySqlSettings::*, QString>> order = {
+        {&MySqlSettings::server, "Please enter a server IP or domain name."},
+        {&MySqlSettings::port, portPrompt},
+        {&MySqlSettings::user, "Please enter a username."},
+        {&MySqlSettings::password, "Please enter the user's password."},
+        {&MySqlSettings::database, "Please enter the name of an existing database."},
+        {&MySqlSettings::table, "Please enter the name of an existing table."}};
+    for (qsizetype first = 1; first < order.size(); ++first) {
+        MySqlSettings settings = full;
+        for (qsizetype later = first; later < order.size(); ++later)
+            settings.*order[later].first = QString();
+        QTest::addRow("setting %d and all after it empty", int(first + 1))
+            << settings << order[first].second;
+    }
 }
 
 void TestMySqlCheck::prompts()
@@ -364,6 +382,31 @@ void TestMySqlCheck::failedCheckKeepsColumns()
     const QString message = checkMySql(db.settings("b"), true, read);
     QVERIFY2(message.contains(QStringLiteral("doesn't exist")), qPrintable(message));
     QCOMPARE(read, QStringList{"title (varchar(80))"});
+}
+
+void TestMySqlCheck::columnReadLost_data()
+{
+    QTest::addColumn<MySqlFaultProxy::Fault>("fault");
+    QTest::newRow("its answer dropped") << MySqlFaultProxy::Fault::DropAnswer;
+    QTest::newRow("never answered") << MySqlFaultProxy::Fault::Stall;
+}
+
+// The connection is lost while the columns are read, after the table was found.
+void TestMySqlCheck::columnReadLost()
+{
+    SKIP_WITHOUT_MYSQL();
+    QFETCH(MySqlFaultProxy::Fault, fault);
+    TestDatabase db;
+    const QString table = QStringLiteral("t`ab 'le' ?:n");
+    QVERIFY(db.createTable(table, "id INT PRIMARY KEY, note TEXT, amount DECIMAL(8,2)"));
+    // The column read is the only execution that carries the table's name.
+    const MySqlFaultProxy proxy(db.settings(table), MySqlFaultProxy::executeWith(table.toUtf8()),
+                                fault);
+    QStringList columns{"kept (int(11))"};
+    QCOMPARE(checkMySql(proxy.settings(), true, columns, {.readWrite = 5}),
+             QStringLiteral("Error getting column names: Lost connection to server during query"));
+    QVERIFY(proxy.struck());
+    QCOMPARE(columns, QStringList{"kept (int(11))"});
 }
 
 void TestMySqlCheck::probeOnly()

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QThread>
 
-using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(MySqlFaultProxy::Fault)
 
 namespace {
 
@@ -56,11 +56,14 @@ private Q_SLOTS:
     void lockedTable();
     void failureAtRow_data();
     void failureAtRow();
-    void commitAnswerLost_data();
-    void commitAnswerLost();
+    void faultAtKnownStep_data();
+    void faultAtKnownStep();
 
 private:
     qint64 rowCount();
+    // How many rows the table holds, and the least and greatest number that
+    // their texts begin with.
+    QList<qint64> keptRows();
 
     std::optional<TestDatabase> m_db;
 };
@@ -80,6 +83,15 @@ void TestMySqlFailures::cleanup()
 qint64 TestMySqlFailures::rowCount()
 {
     return m_db->rows(quoted("SELECT COUNT(*) FROM %T")).value(0).value(0).toLongLong();
+}
+
+QList<qint64> TestMySqlFailures::keptRows()
+{
+    const QVariantList read = m_db->rows(quoted("SELECT COUNT(*), MIN(CAST(`ti``tle` AS "
+                                                "UNSIGNED)), MAX(CAST(`ti``tle` AS UNSIGNED)) "
+                                                "FROM %T"))
+                                  .value(0);
+    return {read.value(0).toLongLong(), read.value(1).toLongLong(), read.value(2).toLongLong()};
 }
 
 void TestMySqlFailures::lockedTable_data()
@@ -286,44 +298,93 @@ void TestMySqlFailures::failureAtRow()
     const QRegularExpression expected(QStringLiteral("Export to MySQL error \\(2\\): ") + server +
                                       u' ' + QRegularExpression::escape(outcome));
     QVERIFY2(expected.match(result).hasMatch(), qPrintable(result));
-    QCOMPARE(rowCount(), kept);
     // The rows kept are the list's first ones.
-    if (kept > 0) {
-        const QVariantList range = m_db->rows(quoted("SELECT MIN(CAST(`ti``tle` AS UNSIGNED)), "
-                                                     "MAX(CAST(`ti``tle` AS UNSIGNED)) FROM %T"))
-                                       .value(0);
-        QCOMPARE(range.value(0).toInt(), 1);
-        QCOMPARE(range.value(1).toInt(), kept);
-    }
+    QCOMPARE(keptRows(), (QList<qint64>{kept, kept > 0 ? 1 : 0, kept}));
 }
 
-void TestMySqlFailures::commitAnswerLost_data()
+void TestMySqlFailures::faultAtKnownStep_data()
 {
     QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("outcome");
-    QTest::newRow("InnoDB") << "InnoDB"
-                            << "The connection was lost during the commit: whether rows 1 to 3 "
-                               "are in the table is not known. Please check the table before "
-                               "exporting again.";
-    QTest::newRow("MyISAM, each row kept as it came") << "MyISAM"
-                                                      << "Rows 1 to 3 stay in the table.";
+    QTest::addColumn<QString>("step"); // "row", the insert of row 101, or "commit"
+    QTest::addColumn<MySqlFaultProxy::Fault>("fault");
+    QTest::addColumn<QString>("outcome"); // what the message adds to the server's
+    QTest::addColumn<int>("kept");        // rows that the table holds afterwards
+
+    const QString check = QStringLiteral(" Please check the table before exporting again.");
+    const QString lostCommit = QStringLiteral("The connection was lost during the commit: whether "
+                                              "rows 1 to 150 are in the table is not known.") +
+                               check;
+    const QString rowNotKnown = QStringLiteral("The export stopped at row 101 of the list. Rows 1 "
+                                               "to 100 stay in the table; whether row 101 was "
+                                               "stored is not known.") +
+                                check;
+    const QString noRow = QStringLiteral("The export stopped at row 101 of the list. No row was "
+                                         "kept.");
+    const QString allRows = QStringLiteral("Rows 1 to 150 stay in the table.");
+    const auto drop = MySqlFaultProxy::Fault::DropAnswer;
+    const auto stall = MySqlFaultProxy::Fault::Stall;
+    // The server did commit, but the answer was lost.
+    QTest::newRow("InnoDB, the answer to COMMIT lost") << "InnoDB"
+                                                       << "commit" << drop << lostCommit << 150;
+    // The server never saw COMMIT, and undid the transaction when the connection closed.
+    QTest::newRow("InnoDB, COMMIT never answered") << "InnoDB"
+                                                   << "commit" << stall << lostCommit << 0;
+    QTest::newRow("MyISAM, the answer to COMMIT lost") << "MyISAM"
+                                                       << "commit" << drop << allRows << 150;
+    QTest::newRow("MyISAM, COMMIT never answered") << "MyISAM"
+                                                   << "commit" << stall << allRows << 150;
+    QTest::newRow("InnoDB, the answer to row 101 lost") << "InnoDB"
+                                                        << "row" << drop << noRow << 0;
+    QTest::newRow("InnoDB, row 101 never answered") << "InnoDB"
+                                                    << "row" << stall << noRow << 0;
+    // The server stored row 101; the export cannot know it.
+    QTest::newRow("MyISAM, the answer to row 101 lost") << "MyISAM"
+                                                        << "row" << drop << rowNotKnown << 101;
+    // Row 101 never reached the server.
+    QTest::newRow("MyISAM, row 101 never answered") << "MyISAM"
+                                                    << "row" << stall << rowNotKnown << 100;
 }
 
-void TestMySqlFailures::commitAnswerLost()
+// A connection lost at a known step: the answer to an insert or to COMMIT
+// dropped, or never coming, as from a frozen server, until the read time-out.
+void TestMySqlFailures::faultAtKnownStep()
 {
     QFETCH(QString, engine);
+    QFETCH(QString, step);
+    QFETCH(MySqlFaultProxy::Fault, fault);
     QFETCH(QString, outcome);
+    QFETCH(int, kept);
     QVERIFY(m_db->exec(quoted("CREATE TABLE %T (id INT AUTO_INCREMENT PRIMARY KEY, `ti``tle` "
                               "TEXT) ENGINE=") +
                        engine));
-    const CommitAnswerDropper proxy(m_db->settings(table));
-    const auto list = TestMySql::summaryList({"a", ":x", "?"});
-    const QString result = exportToMySql(proxy.settings(), TestMySql::summaryInto(column), *list);
-    QVERIFY(proxy.dropped());
-    QVERIFY2(result.startsWith(QStringLiteral("Export to MySQL error (2): ")), qPrintable(result));
-    QVERIFY2(result.endsWith(QStringLiteral(". ") + outcome), qPrintable(result));
-    // The server did commit them.
-    QCOMPARE(m_db->texts(table, {column}, "id"), (Rows{{"a"}, {":x"}, {"?"}}));
+    const QString marked = QStringLiteral("101 'at' `this` ?:n %F1%");
+    const MySqlFaultProxy proxy(m_db->settings(table),
+                                step == u"commit" ? MySqlFaultProxy::commit()
+                                                  : MySqlFaultProxy::executeWith(marked.toUtf8()),
+                                fault);
+    const QStringList summaries = numbered(150, 101, marked);
+    const auto list = TestMySql::summaryList(summaries);
+    // A read time-out short enough to wait for, long enough for every other answer.
+    const MySqlTimeouts timeouts{.lockWait = 1, .readWrite = 5};
+    const QString result =
+        exportToMySql(proxy.settings(), TestMySql::summaryInto(column), *list, timeouts);
+    const auto ended = std::chrono::steady_clock::now();
+    QVERIFY(proxy.struck());
+    QCOMPARE(result, QStringLiteral("Export to MySQL error (2): Lost connection to server during "
+                                    "query. ") +
+                         outcome);
+    // The read time-out ends the step, with generous slack.
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ended - proxy.struckAt()).count();
+    QVERIFY2(waited < timeouts.readWrite * 1000 + 10000, qPrintable(QString::number(waited)));
+    QCOMPARE(keptRows(), (QList<qint64>{kept, kept > 0 ? 1 : 0, kept}));
+    // The last row kept is whole, the marked one too.
+    if (kept > 0)
+        QCOMPARE(m_db->rows(quoted("SELECT `ti``tle` FROM %T ORDER BY id DESC LIMIT 1"))
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 summaries[kept - 1]);
 }
 
 QTEST_GUILESS_MAIN(TestMySqlFailures)

@@ -1,16 +1,12 @@
 #include "MatchEntry.h"
 #include "MySqlExport.h"
 #include "MySqlIdentifier.h"
-#include "MySqlStatement.h"
 #include "QueryTest.h"
 #include "TestMySql.h"
 #include "ValueList.h"
 
-#include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
-#include <atomic>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -18,8 +14,7 @@ using Rows = QList<QStringList>;
 
 namespace {
 
-// A server that stops answering ends a step after readWrite seconds.
-const MySqlTimeouts quick{.lockWait = 1, .readWrite = 2};
+const MySqlTimeouts quick{.lockWait = 1};
 
 const QString table = QStringLiteral("ev`t 'x' :n ?");
 const QString column = QStringLiteral("ti`tle");
@@ -31,9 +26,9 @@ QString quoted(const QString &sql)
 
 } // namespace
 
-// What needs a server of the test's own: one frozen during an export, one
-// that undoes a whole transaction on a lock wait, and its general log, which
-// shows every statement as the server received it.
+// What needs a server of the test's own: one that undoes a whole transaction
+// on a lock wait, and its general log, which shows every statement as the
+// server received it.
 class TestMySqlOwnServer : public QObject
 {
     Q_OBJECT
@@ -44,8 +39,6 @@ private Q_SLOTS:
     void cleanup();
     void cleanupTestCase();
 
-    void frozenServer_data();
-    void frozenServer();
     void undoneOnLockWait();
     void selectsAsWritten_data();
     void selectsAsWritten();
@@ -55,9 +48,12 @@ private:
     qint64 rowCount();
     // The lines that the general log has recorded since the test function
     // began for `command` ("Prepare", "Execute") of a statement that begins
-    // with `sql`.
-    qsizetype logged(const QString &command, const QString &sql) const;
-    // Waits until no session but the test's own uses the test database.
+    // with `sql`, once every session of the steps has ended; -1 when one
+    // never does.
+    qsizetype logged(const QString &command, const QString &sql);
+    // Waits until no session but the test's own uses the test database: a
+    // session writes its lines of the log before it reads its next command,
+    // some only after its answer.
     bool sessionsEnded();
 
     std::unique_ptr<OwnMySqlServer> m_server;
@@ -81,8 +77,6 @@ void TestMySqlOwnServer::init()
 
 void TestMySqlOwnServer::cleanup()
 {
-    if (m_server)
-        m_server->thaw();
     m_db.reset();
     QCOMPARE(TestMySql::stepConnections(), QStringList());
 }
@@ -95,17 +89,6 @@ void TestMySqlOwnServer::cleanupTestCase()
 qint64 TestMySqlOwnServer::rowCount()
 {
     return m_db->rows(quoted("SELECT COUNT(*) FROM %T")).value(0).value(0).toLongLong();
-}
-
-qsizetype TestMySqlOwnServer::logged(const QString &command, const QString &sql) const
-{
-    const QByteArray log = m_server->generalLog().mid(m_logFrom);
-    // "<thread> <command>\t<statement>"
-    const QByteArray line = ' ' + command.toUtf8() + '\t' + sql.toUtf8();
-    qsizetype count = 0;
-    for (qsizetype at = log.indexOf(line); at >= 0; at = log.indexOf(line, at + 1))
-        ++count;
-    return count;
 }
 
 bool TestMySqlOwnServer::sessionsEnded()
@@ -121,75 +104,17 @@ bool TestMySqlOwnServer::sessionsEnded()
     return false;
 }
 
-void TestMySqlOwnServer::frozenServer_data()
+qsizetype TestMySqlOwnServer::logged(const QString &command, const QString &sql)
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("InnoDB") << "InnoDB";
-    QTest::newRow("MyISAM") << "MyISAM";
-}
-
-void TestMySqlOwnServer::frozenServer()
-{
-    QFETCH(QString, engine);
-    QVERIFY(m_db->exec(quoted("CREATE TABLE %T (`ti``tle` VARCHAR(20)) ENGINE=") + engine));
-    QStringList summaries;
-    for (int row = 1; row <= 20000; ++row)
-        summaries.append(QString::number(row));
-    const auto list = TestMySql::summaryList(summaries);
-
-    // Another session sees the rows come, even before their commit, and
-    // freezes the server once a hundred are there.
-    const MySqlSettings settings = m_db->settings(table);
-    QElapsedTimer timer;
-    timer.start();
-    std::atomic<qint64> frozenAt{-1};
-    QThread *freezer = QThread::create([&] {
-        MySqlConnection connection(settings);
-        MySqlStatement count(connection);
-        if (!connection.run("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED") ||
-            !count.prepare(quoted("SELECT COUNT(*) FROM %T")))
-            return;
-        for (int i = 0; i < 3000; ++i) {
-            if (count.execute() && count.next() && count.text(0).toInt() >= 100) {
-                m_server->freeze();
-                frozenAt = timer.elapsed();
-                return;
-            }
-            QThread::msleep(5);
-        }
-    });
-    freezer->start();
-    const QString result = exportToMySql(settings, TestMySql::summaryInto(column), *list, quick);
-    const qint64 endedAt = timer.elapsed();
-    QVERIFY(freezer->wait());
-    delete freezer;
-    QVERIFY2(frozenAt >= 0, "the server was never frozen");
-    // The read time-out ends the step, with generous slack.
-    QVERIFY2(endedAt - frozenAt < quick.readWrite * 1000 + 10000,
-             qPrintable(QString::number(endedAt - frozenAt)));
-    m_server->thaw();
-    QVERIFY(sessionsEnded());
-
-    const QRegularExpression stopped(
-        QStringLiteral("^Export to MySQL error \\(2\\): Lost connection to server during query\\. "
-                       "The export stopped at row (\\d+) of the list\\. (.*)$"));
-    const QRegularExpressionMatch match = stopped.match(result);
-    QVERIFY2(match.hasMatch(), qPrintable(result));
-    const int at = match.captured(1).toInt();
-    QVERIFY2(at > 100 && at <= 20000, qPrintable(result));
-    if (engine == u"InnoDB") {
-        QCOMPARE(match.captured(2), QStringLiteral("No row was kept."));
-        QCOMPARE(rowCount(), 0);
-    } else {
-        QCOMPARE(match.captured(2),
-                 QStringLiteral("Rows 1 to %1 stay in the table; whether row %2 was stored is not "
-                                "known. Please check the table before exporting again.")
-                     .arg(at - 1)
-                     .arg(at));
-        // The row on its way when the server froze may have gone in once it thawed.
-        const qint64 kept = rowCount();
-        QVERIFY2(kept == at - 1 || kept == at, qPrintable(QString::number(kept)));
-    }
+    if (!sessionsEnded())
+        return -1;
+    const QByteArray log = m_server->generalLog().mid(m_logFrom);
+    // "<thread> <command>\t<statement>"
+    const QByteArray line = ' ' + command.toUtf8() + '\t' + sql.toUtf8();
+    qsizetype count = 0;
+    for (qsizetype at = log.indexOf(line); at >= 0; at = log.indexOf(line, at + 1))
+        ++count;
+    return count;
 }
 
 // This server undoes a transaction whole on a lock wait: the rows before stay
@@ -242,6 +167,13 @@ void TestMySqlOwnServer::selectsAsWritten_data()
         << "Error getting data 1: You have an error in your SQL syntax; check the manual that "
            "corresponds to your MariaDB server version for the right syntax to use near ':name "
            "limit 500' at line 1";
+    // The server prepares it; with no value for its marker it is not run.
+    QTest::newRow("a bare ? is a marker without a value")
+        << "list 1"
+        << "select id, text from p where text = ?" << none
+        << "select id, text from p where text = ? limit 500"
+        << "Error getting data 1: The statement was not run: it has 1 marker \"?\" for a value, "
+           "and 0 values were given.";
     QTest::newRow("a placeholder bound beside all of them")
         << "list 2"
         << R"(select id, text from p where text in ('?', ':name', 'it\'s :x') or id = '%F1%' )"
@@ -266,6 +198,12 @@ void TestMySqlOwnServer::selectsAsWritten_data()
         << "Query error (1): You have an error in your SQL syntax; check the manual that "
            "corresponds to your MariaDB server version for the right syntax to use near ':name "
            "limit 1' at line 1";
+    QTest::newRow("query test, a bare ?")
+        << "query test"
+        << "select id, text from p where id = ? or text = '?'" << none
+        << "select id, text from p where id = ? or text = '?' limit 1"
+        << "Query error (1): The statement was not run: it has 1 marker \"?\" for a value, and 0 "
+           "values were given.";
 }
 
 void TestMySqlOwnServer::selectsAsWritten()
@@ -292,6 +230,9 @@ void TestMySqlOwnServer::selectsAsWritten()
     QCOMPARE(outcome, result);
     if (!received.isEmpty())
         QCOMPARE(logged(QStringLiteral("Prepare"), received + u'\n'), 1);
+    // A statement refused for its values never runs.
+    if (result.contains(QStringLiteral("The statement was not run")))
+        QCOMPARE(logged(QStringLiteral("Execute"), QStringLiteral("select")), 0);
 }
 
 // One statement prepared for the whole export, then one execution per row

@@ -1,6 +1,7 @@
 #include "AppTestMain.h"
 #include "MatchEntry.h"
 #include "ModalDriver.h"
+#include "MySqlIdentifier.h"
 #include "PopupMenu.h"
 #include "TestMySql.h"
 #include "TestSupport.h"
@@ -10,10 +11,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 
@@ -26,6 +30,10 @@ const QString desks = QStringLiteral(
 const QString desksOfBuilding =
     QStringLiteral("select id, name as text from desks where building = '%F1%' order by id");
 const QString missing = QStringLiteral("select id, text from missing where a = '%F2%'");
+const QString tariffs =
+    QStringLiteral("select price as id, name as text from tariffs order by name");
+// A table to export into whose extra columns hold any text.
+const QString wideEvents = QStringLiteral("wide `events'");
 
 // `text` as an SQL string literal, for setting tables up.
 QString literal(QString text)
@@ -61,6 +69,16 @@ void createTables(TestDatabase &db)
     QVERIFY(db.exec("insert into prices values (10.50, null, null)"));
     QVERIFY(db.createTable("events", "n int auto_increment primary key, title text, "
                                      "building varchar(60), room varchar(60), desk varchar(60)"));
+    // Prices as DOUBLE, rooms chosen by price, codes padded to five digits.
+    QVERIFY(db.createTable("tariffs", "price double, name varchar(20)"));
+    QVERIFY(db.exec("insert into tariffs values (9.99, 'A cheap'), (12.5, 'B mid'), "
+                    "(0.1, 'C tiny')"));
+    QVERIFY(db.createTable("tariff_rooms", "price double, room varchar(20)"));
+    QVERIFY(db.exec("insert into tariff_rooms values (9.99, 'Hall 9'), (12.5, 'Lab')"));
+    QVERIFY(db.createTable("codes", "code int(5) zerofill"));
+    QVERIFY(db.exec("insert into codes values (42)"));
+    QVERIFY(db.createTable(wideEvents, "n int auto_increment primary key, title text, "
+                                       "building longtext, room longtext, desk longtext"));
 }
 
 // Mapping entries with the summary in `title` and the three extra fields of
@@ -144,12 +162,17 @@ private Q_SLOTS:
 
     void exports_data();
     void exports();
+    void columnTypes_data();
+    void columnTypes();
     void closing_data();
     void closing();
 
 private:
     // `%DB%` in `text` replaced by the test database's name.
     QString inDatabase(QString text) const;
+    // What the mariadb client prints for the one value that `sql` selects,
+    // without the line's end; empty when it fails.
+    QByteArray clientPrints(const QString &sql) const;
 
     // The test tables, in a database of their own.
     std::unique_ptr<TestDatabase> m_db;
@@ -288,6 +311,14 @@ void TestMySqlWindow::fills_data()
                        "Count", "select n as id, 'none' as text from prices",
                        "",      ""}
         << QStringList{"Price: [10.50 - ]", "Count: [ - none]", "No data (disabled): "}
+        << QStringList{};
+    QTest::newRow("DOUBLE ids, a DOUBLE text and a sum of them")
+        << QStringList{"Price", tariffs,
+                       "Name",  "select name as id, price as text from tariffs where price = %F1%",
+                       "Sum",   "select sum(price) as id, '' as text from tariffs"}
+        // The sum as the mariadb client prints it: 9.99 + 12.5 + 0.1 is no 22.59.
+        << QStringList{"Price: [9.99 - A cheap] | 12.5 - B mid | 0.1 - C tiny",
+                       "Name: [A cheap - 9.99]", "Sum: [22.590000000000003]"}
         << QStringList{};
     QTest::newRow("select without id and text fields")
         << QStringList{"Building", "select name from buildings order by id", "", "", "", ""}
@@ -581,6 +612,15 @@ void TestMySqlWindow::exports_data()
     QTest::newRow("parts after part 4 kept, earlier value replaced")
         << all << ":old:x\\:y:" << 0 << QStringList{"B1", "11", "1"}
         << QStringList{"B1", "11", "1"};
+    QTest::newRow("a DOUBLE id, a room bound on it and a ZEROFILL id")
+        << QStringList{"Price",
+                       tariffs,
+                       "Room",
+                       "select room as id, '' as text from tariff_rooms where price = %F1%",
+                       "Code",
+                       "select code as id, 'five digits' as text from codes"}
+        << "" << 0 << QStringList{"9.99", "Hall 9", "00042"}
+        << QStringList{"9.99", "Hall 9", "00042"};
     QTest::newRow("hostile values")
         << QStringList{"Building", "x' or '1'='1", "Room", "`); drop table events; --",
                        "Desk",     "%F1% ? \\N"}
@@ -613,6 +653,97 @@ void TestMySqlWindow::exports()
     }
     QCOMPARE(m_db->texts("events", {"title", "building", "room", "desk"}, "n"),
              (QList<QStringList>{QStringList{"Meeting"} + row, QStringList{"Call"} + row}));
+}
+
+QByteArray TestMySqlWindow::clientPrints(const QString &sql) const
+{
+    const MySqlSettings server = m_db->settings({});
+    QProcess client;
+    // The password from the environment, never on a command line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral("mariadb"),
+                 {"--no-defaults", "--default-character-set=utf8mb4", "--batch", "--raw",
+                  "--skip-column-names", "--host", server.server, "--port", server.port, "--user",
+                  server.user, "--database", server.database, "--execute", sql});
+    if (!client.waitForFinished(60000) || client.exitCode() != 0) {
+        qWarning() << "mariadb:" << client.errorString() << client.readAllStandardError();
+        return {};
+    }
+    QByteArray printed = client.readAllStandardOutput();
+    printed.chop(1);
+    return printed;
+}
+
+void TestMySqlWindow::columnTypes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value"); // SQL
+    // As the mariadb client prints it; none for NULL.
+    QTest::addColumn<std::optional<QByteArray>>("printed");
+
+    const auto row = [](const char *type, const char *value, std::optional<QByteArray> printed) {
+        QTest::addRow("%s %s", type, value) << type << value << printed;
+    };
+    row("INT", "-2147483648", "-2147483648");
+    row("BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615");
+    row("DECIMAL(20,6)", "-12345678901234.56789", "-12345678901234.567890");
+    row("FLOAT", "9.99", "9.99");
+    row("FLOAT", "-3.4e38", "-3.4e38");
+    row("FLOAT", "1e-10", "0.0000000001");
+    row("DOUBLE", "0.1", "0.1");
+    row("DOUBLE", "1e300", "1e300");
+    row("DOUBLE", "-0e0", "0");
+    row("DOUBLE", "-1.7976931348623157e308", "-1.7976931348623157e308");
+    row("DOUBLE", "0.1e0 + 0.2e0", "0.30000000000000004");
+    row("DOUBLE(10,3)", "2.25", "2.250");
+    row("INT ZEROFILL", "42", "0000000042");
+    row("INT(5) ZEROFILL", "42", "00042");
+    row("INT(30) ZEROFILL", "7", QByteArray(29, '0') + '7');
+    row("BIGINT(20) UNSIGNED ZEROFILL", "1", "00000000000000000001");
+    row("FLOAT(6,2) ZEROFILL", "3.5", "003.50");
+    row("DATETIME(3)", "'2024-05-15 14:30:00.125'", "2024-05-15 14:30:00.125");
+    row("DATE", "'2024-02-29'", "2024-02-29");
+    row("TIME", "'-838:59:59'", "-838:59:59");
+    row("TIME(6)", "'12:34:56.000001'", "12:34:56.000001");
+    row("YEAR", "2024", "2024");
+    // A BIT prints as its raw bytes.
+    row("BIT(8)", "b'01000001'", "A");
+    row("BIT(1)", "b'1'", "\x01");
+    row("ENUM('a', 'it''s `x`')", "'it''s `x`'", "it's `x`");
+    row("JSON", R"('{"a": [1, "x\\"y"], "b": null}')", R"({"a": [1, "x\"y"], "b": null})");
+    // 200,000 bytes of one-, two-, three- and four-byte characters.
+    row("LONGTEXT", "repeat('\\'ü€😀', 20000)", QString("'ü€😀").repeated(20000).toUtf8());
+    row("INT", "NULL", std::nullopt);
+}
+
+// Each value of a list's select as the server writes it, whatever its type:
+// as the id and the text of a row, and into the table by the export.
+void TestMySqlWindow::columnTypes()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(std::optional<QByteArray>, printed);
+    QVERIFY(m_db->exec("drop table if exists `ty``ped`"));
+    QVERIFY(m_db->createTable("ty`ped", "`v``al 'x'` " + type));
+    QVERIFY(m_db->exec("insert into `ty``ped` values (" + value + ")"));
+    QCOMPARE(clientPrints("select `v``al 'x'` from `ty``ped`"), printed.value_or("NULL"));
+
+    const QString text = QString::fromUtf8(printed.value_or(QByteArray()));
+    QCOMPARE(text.toUtf8(), printed.value_or(QByteArray()));
+    app().setMySql(m_db->settings(wideEvents));
+    app().MySQLmatch = mappingWith(
+        {"Value", "select `v``al 'x'` as id, `v``al 'x'` as text from `ty``ped`", "", "", "", ""});
+    const QStringList messages = pressExport([&](wMySQL *window) {
+        QCOMPARE(shown(window->MySQLExtraF1(), window->MySQLExtraPopup1()),
+                 QStringLiteral("Value: [%1 - %1]").arg(text));
+        window->btnExportMySQL()->click();
+    });
+    QCOMPARE(messages, QStringList{"Export to MySQL successful!"});
+    const QString stored = printed ? text : QStringLiteral("\\N");
+    QCOMPARE(m_db->texts(wideEvents, {"building"}, "n"), (QList<QStringList>{{stored}, {stored}}));
+    QVERIFY(m_db->exec("delete from " + quotedIdentifier(wideEvents)));
 }
 
 void TestMySqlWindow::closing_data()

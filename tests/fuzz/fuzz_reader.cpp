@@ -71,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // A cell without text has no number to sort by.
             if (cell.isEmpty() && !std::isnan(number))
                 __builtin_trap();
+            // What the list shows: the whole text, or its start and "…".
+            const QString shown = list.shownCell(row, column);
+            if (shown != cell &&
+                (!shown.endsWith(u'…') || !cell.startsWith(shown.chopped(1)) ||
+                 shown.size() > 2 * EventList::shownCharacters + 1 || shown.size() == 1 ||
+                 shown.at(shown.size() - 2).isHighSurrogate()))
+                __builtin_trap();
             const double other = fromEvery.sortNumber(row, column);
             if (fromEvery.cell(row, column) != cell ||
                 (other != number && !(std::isnan(other) && std::isnan(number))))

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void cells_data();
     void cells();
     void runningNumbers();
+    void shownCells_data();
+    void shownCells();
     void widths_data();
     void widths();
     void shownColumns();
@@ -286,6 +288,58 @@ void TestEventList::runningNumbers()
     QCOMPARE(list.widthsText, "56,50");
 }
 
+void TestEventList::shownCells_data()
+{
+    // The list shows a cell whole up to 1,000 characters; a longer one is
+    // cut after 1,000 and ends in "…". The whole text stays the cell's.
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("whole");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](const char *name, const QByteArrayList &lines, int column,
+                        const QString &whole, const QString &shown) {
+        QTest::newRow(name) << lines << column << whole << shown;
+    };
+    const QString thousand(1000, u'x');
+    row("as long as shown", {"SUMMARY:" + QByteArray(1000, 'x')}, Summary, thousand, thousand);
+    row("one character more", {"SUMMARY:" + QByteArray(1001, 'x')}, Summary, thousand + u'x',
+        thousand + u'…');
+    const QString smiles = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(1000);
+    row("cut after whole characters, not UTF-16 units", {"DESCRIPTION:a" + smiles.toUtf8()},
+        Description, u'a' + smiles, u'a' + smiles.first(2 * 999) + u'…');
+    row("escapes removed before the cut",
+        {"SUMMARY:" + QByteArray("\\n").repeated(600) + QByteArray(1000, 'y')}, Summary,
+        QString(1000, u'y'), QString(1000, u'y'));
+    row("location with its commas", {"LOCATION:" + QByteArray("a\\n").repeated(500)}, Location,
+        QStringLiteral("a, ").repeated(500),
+        QStringLiteral("a, ").repeated(334).first(1000) + u'…');
+    const QByteArray attendee = "ATTENDEE;CN=\"" + QByteArray(40, 'n') + "\":mailto:a@x.org";
+    row("attendees", QByteArrayList(30, attendee), Attendees,
+        QStringList(30, QString(40, u'n')).join(QStringLiteral(", ")),
+        QStringList(24, QString(40, u'n')).join(QStringLiteral(", ")).first(1000) + u'…');
+    row("short cell of a long event", {"SUMMARY:short", "DESCRIPTION:" + QByteArray(5000, 'd')},
+        Summary, "short", "short");
+    row("start of a long event", {"DESCRIPTION:" + QByteArray(5000, 'd')}, StartAt,
+        "2024-05-15 09:00", "2024-05-15 09:00");
+}
+
+void TestEventList::shownCells()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(int, column);
+    QFETCH(QString, whole);
+    QFETCH(QString, shown);
+    const EventList list =
+        listOf(calendar(QByteArrayList{"BEGIN:VEVENT", "DTSTART:20240515T090000"} + lines +
+                        QByteArrayList{"END:VEVENT"}));
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.cell(0, column), whole);
+    QCOMPARE(list.shownCell(0, column), shown);
+    // Asked again, from the kept cut texts.
+    QCOMPARE(list.shownCell(0, column), shown);
+    QCOMPARE(list.cell(0, column), whole);
+}
+
 void TestEventList::widths_data()
 {
     QTest::addColumn<QList<int>>("shown");
@@ -315,6 +369,10 @@ void TestEventList::widths_data()
         420);
     row("characters, not bytes", {Summary},
         with({"SUMMARY:" + QByteArray("\xC3\xA9").repeated(30)}), "240", 310);
+    row("43 characters of four bytes", {Summary},
+        with({"SUMMARY:" + QByteArray("\xF0\x9F\x98\x80").repeated(43)}), "344", 414);
+    row("a huge cell", {Description}, with({"DESCRIPTION:" + QByteArray(8 << 20, 'd')}), "350",
+        420);
     row("only Line No", {LineNo}, with({}), "56", 126);
     row("start time", {StartAt}, with({}), "128", 198);
     row("hidden columns do not widen", {Description}, with({"SUMMARY:" + thirty}), "100", 170);

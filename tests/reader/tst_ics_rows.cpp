@@ -149,6 +149,7 @@ void TestIcsRows::unreadable()
     } else if (kind == u"fifo") {
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == u"large") {
+        SKIP_UNDER_ADDRESS_SANITIZER();
         TestSupport::writeSparseFile(path, qint64(2) << 30);
         addressSpace = rlim_t(1) << 30;
     }

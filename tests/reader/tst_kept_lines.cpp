@@ -38,6 +38,36 @@ KeptLines readInPieces(const QByteArray &bytes, qsizetype pieceSize, KeptLinesRe
     return reader.finish();
 }
 
+// Bytes that put a line longer than a piece into every state: blanks before
+// and after its text, folds, marks that a continuation makes or unmakes,
+// characters of two to four bytes, bytes that are not valid UTF-8, and every
+// kind of line end.
+QByteArray longLines(quint32 seed)
+{
+    static const QByteArray atoms[] = {"SUMMARY:",     "DESCRIPTION;LANGUAGE=en:",
+                                       "X-OTHER:",     "BEGIN:VEVENT",
+                                       "END:VEVENT",   "DTST",
+                                       "ART:2024",     "x",
+                                       "plain text ",  "\xC3\xA9",
+                                       "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                       "\xFF",         "\xC0\xAF",
+                                       "\xED\xA0\x80", "\xE2\x82",
+                                       "\xF0\x9F",     " ",
+                                       "\t",           "\v\f",
+                                       "        ",     "\r\n",
+                                       "\n",           "\r",
+                                       "\r\n ",        "\n ",
+                                       "\r\n\t",       "\r\n   \r\n"};
+    QRandomGenerator random(seed);
+    QByteArray bytes = seed % 2 ? "\xEF\xBB\xBF" : "";
+    while (bytes.size() < 400'000) {
+        const QByteArray &atom = atoms[random.bounded(int(std::size(atoms)))];
+        // Runs of one atom make lines and blanks longer than a piece.
+        bytes += atom.repeated(random.bounded(40) == 0 ? 1 + random.bounded(3000) : 1);
+    }
+    return bytes;
+}
+
 // Sets a file's modification time, so that a changed file can look unchanged.
 void setModified(const QString &path, const struct timespec &when)
 {
@@ -89,6 +119,9 @@ private Q_SLOTS:
     void lineKinds_data();
     void lineKinds();
     void lineEndAtPieceBoundary();
+    void longLinesInPieces_data();
+    void longLinesInPieces();
+    void lineAcrossTheBufferGrowth();
     void cacheReadsOncePerVersion();
     void cacheHoldsOneFile();
     void unreadableLeavesCache_data();
@@ -100,6 +133,7 @@ private Q_SLOTS:
     void binaryData();
     void tooLargeForMemory_data();
     void tooLargeForMemory();
+    void longLineInTwiceItsSize();
 };
 
 void TestKeptLines::lines_data()
@@ -248,6 +282,51 @@ void TestKeptLines::lineEndAtPieceBoundary()
     CalendarCache cache;
     QVERIFY(cache.load(path));
     QCOMPARE(linesOf(cache), (QByteArrayList{head, longLine + 'z', "END:VEVENT"}));
+}
+
+void TestKeptLines::longLinesInPieces_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<KeptLinesReader::Keep>("keep");
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("seed %u, event lines", seed) << seed << KeptLinesReader::Keep::EventLines;
+        QTest::addRow("seed %u, every line", seed) << seed << KeptLinesReader::Keep::EveryLine;
+    }
+}
+
+void TestKeptLines::longLinesInPieces()
+{
+    // Read whole, every line ends inside the one piece; read in pieces, long
+    // lines go into the records piece by piece. Both give the same records.
+    QFETCH(quint32, seed);
+    QFETCH(KeptLinesReader::Keep, keep);
+    const QByteArray bytes = longLines(seed) + '\n';
+    const KeptLines whole = readInPieces(bytes, bytes.size(), keep);
+    const QByteArray expected = whole.records().toByteArray();
+    QVERIFY(std::distance(whole.begin(), whole.end()) > 20);
+    for (const qsizetype pieceSize : {1, 2, 3, 5, 13, 64, 4093, 65536}) {
+        const KeptLines pieces = readInPieces(bytes, pieceSize, keep);
+        QVERIFY2(pieces.records() == expected, qPrintable(QString::number(pieceSize)));
+    }
+    // Pieces of every size one after the other.
+    QRandomGenerator random(seed);
+    KeptLinesReader reader(0, keep);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype size = std::min<qsizetype>(1 + random.bounded(9000), bytes.size() - at);
+        reader.append(QByteArrayView(bytes).sliced(at, size));
+        at += size;
+    }
+    QVERIFY(reader.finish().records() == expected);
+}
+
+void TestKeptLines::lineAcrossTheBufferGrowth()
+{
+    // Without the file's size the kept lines start in one page and grow;
+    // the pieces, of an odd size, cut characters of two bytes in half.
+    const QByteArray text = QByteArray("\xC3\xA9").repeated(100'000);
+    const QByteArray bytes = "BEGIN:VEVENT\r\nSUMMARY:" + text + "\r\n " + text + "\r\nEND:VEVENT";
+    QCOMPARE(linesOf(readInPieces(bytes, 4095, KeptLinesReader::Keep::EventLines)),
+             (QByteArrayList{"BEGIN:VEVENT", "SUMMARY:" + text + text, "END:VEVENT"}));
 }
 
 void TestKeptLines::cacheReadsOncePerVersion()
@@ -487,6 +566,7 @@ void TestKeptLines::tooLargeForMemory_data()
 
 void TestKeptLines::tooLargeForMemory()
 {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     QFETCH(QString, kind);
     QFETCH(int, headroomMiB);
     QTemporaryDir dir;
@@ -520,6 +600,33 @@ void TestKeptLines::tooLargeForMemory()
         QCOMPARE(told[4], QFile::encodeName(kept));
         QCOMPARE(told[5], "SUMMARY:kept");
     }
+}
+
+void TestKeptLines::longLineInTwiceItsSize()
+{
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    // A line of 64 MiB (zero bytes, which end no line) is read and listed in
+    // twice its size: it is never held a second time while it is read.
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.ics"));
+    TestSupport::writeFile(kept, "SUMMARY:kept\r\n");
+    const QString large = dir.filePath(QStringLiteral("line.ics"));
+    const QByteArray head = "BEGIN:VEVENT\r\nDTSTART:20240515T090000\r\nSUMMARY:";
+    const qint64 size = head.size() + (qint64(64) << 20);
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+    QVERIFY(file.resize(size));
+    file.close();
+
+    const QString output = TestSupport::runChild(
+        {QStringLiteral("--with-headroom"), QString::number(2 * size >> 20), kept, large},
+        QProcessEnvironment::systemEnvironment());
+    const QByteArrayList told = output.toUtf8().split('\n');
+    QVERIFY2(told.size() == 6, qPrintable(output));
+    QCOMPARE(told[0], "1");
+    QCOMPARE(told[1], "");
+    QCOMPARE(told[4], QFile::encodeName(large));
+    QCOMPARE(told[5], "BEGIN:VEVENT");
 }
 
 int main(int argc, char **argv)
