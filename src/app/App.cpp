@@ -17,6 +17,8 @@
 #include "wPrefs.h"
 
 #include <QFileOpenEvent>
+#include <QScopedValueRollback>
+#include <QThread>
 
 App::App(int &argc, char **argv, CredentialStore credentials)
     : QApplication(argc, argv), m_credentials(std::move(credentials)),
@@ -33,6 +35,24 @@ App::App(int &argc, char **argv, CredentialStore credentials)
     bindMenuHandler(QStringLiteral("Preferences"), &App::_Preferences_Action);
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
 }
+
+namespace {
+
+void unMinimise(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+// Un-minimises `window`, raises it and gives it the focus.
+void bringBack(QWidget *window)
+{
+    unMinimise(window);
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
 
 App &App::instance()
 {
@@ -52,19 +72,21 @@ void App::Event_Open()
     if (!m_readProblem.isEmpty())
         showMessage(std::exchange(m_readProblem, QString()));
     m_settingsRead = true;
-    const std::vector<std::function<void()>> held = std::move(m_held);
-    m_held.clear();
-    for (const std::function<void()> &request : held)
-        request();
+    runHeld();
     updateCheck(UpdateCheck::configuredServer());
 }
 
 void App::updateCheck(const QString &server)
 {
-    const QString version = UpdateCheck::newerVersion(
-        QString::fromUtf8(
-            UpdateCheck::get(UpdateCheck::versionFileUrl(server), m_updateCheckInactivityMs)),
-        QString::fromLatin1(Version::shortText));
+    QByteArray reply;
+    {
+        // The desktop's requests run during the wait, as the main window's
+        // handlers do.
+        const QScopedValueRollback requestsRun(m_requestDepth, m_handling);
+        reply = UpdateCheck::get(UpdateCheck::versionFileUrl(server), m_updateCheckInactivityMs);
+    }
+    const QString version = UpdateCheck::newerVersion(QString::fromUtf8(reply),
+                                                      QString::fromLatin1(Version::shortText));
     if (version.isEmpty())
         return;
     wMessage::instance()->offerCancel();
@@ -157,6 +179,13 @@ void App::requestAppleEvent(const AppleEvent &event)
 
 void App::requestActivation()
 {
+    // A modal window keeps the focus: it comes back at once, with the main
+    // window below it; the main window's own turn comes once it has closed.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && m_settingsRead) {
+        if (Window1 *window = Window1::existing())
+            unMinimise(window);
+        bringBack(modal);
+    }
     deliver([this] { activateMainWindow(); });
 }
 
@@ -168,18 +197,44 @@ void App::takeRequestsFrom(const ApplicationBus &bus)
 
 void App::deliver(std::function<void()> request)
 {
-    if (m_settingsRead)
+    m_held.push_back(std::move(request));
+    runHeld();
+}
+
+bool App::mayRunRequests() const
+{
+    // One level more than m_requestDepth: the event that brought the request.
+    return m_settingsRead && !QApplication::activeModalWidget() && m_handling <= m_requestDepth + 1;
+}
+
+void App::runHeld()
+{
+    while (!m_held.empty() && mayRunRequests()) {
+        const std::function<void()> request = std::move(m_held.front());
+        m_held.erase(m_held.begin());
         request();
-    else
-        m_held.push_back(std::move(request));
+    }
+}
+
+bool App::notify(QObject *receiver, QEvent *event)
+{
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
+    ++m_handling;
+    const bool handled = QApplication::notify(receiver, event);
+    // The handler that held the requests back has ended; they run from the
+    // event loop, after anything that it posted.
+    if (--m_handling == m_requestDepth && !m_held.empty() && m_settingsRead &&
+        !QApplication::activeModalWidget())
+        QMetaObject::invokeMethod(this, &App::runHeld, Qt::QueuedConnection);
+    return handled;
 }
 
 void App::activateMainWindow()
 {
     Window1 *window = Window1::instance();
     window->show();
-    window->raise();
-    window->activateWindow();
+    bringBack(window);
 }
 
 bool App::event(QEvent *event)

@@ -59,19 +59,27 @@ public:
     void showMessage(const QString &text) override;
     void setDateRange() override;
 
-    // The desktop's requests: held until Event_Open has read the settings,
-    // then handed to Event_OpenDocument, Event_HandleAppleEvent or
-    // activateMainWindow.
+    // The desktop's requests, handed to Event_OpenDocument,
+    // Event_HandleAppleEvent or activateMainWindow one after the other in
+    // the order they came. Each waits until Event_Open has read the
+    // settings, and until no modal window is open and no handler is still at
+    // work, so that none runs inside another: a message keeps its text, and
+    // an export writes the list that stood when it began. A request
+    // to show the program also gives an open modal window the focus back at
+    // once.
     void requestOpenDocument(const QString &document);
     void requestAppleEvent(const AppleEvent &event);
     void requestActivation();
     // Takes the requests of later starts that arrive on the session bus.
     void takeRequestsFrom(const ApplicationBus &bus);
-    // Shows the main window, creating it when it is closed.
+    // Shows the main window, creating it when it is closed, un-minimised,
+    // raised and active.
     void activateMainWindow();
 
     // The calendar read last; every rebuild lists from its kept lines.
     CalendarCache calendar;
+
+    bool notify(QObject *receiver, QEvent *event) override;
 
 protected:
     bool event(QEvent *event) override;
@@ -79,6 +87,9 @@ protected:
 private:
     void bindMenuHandler(const QString &itemName, bool (App::*handler)());
     void deliver(std::function<void()> request);
+    // Runs the held requests in order while nothing holds them.
+    void runHeld();
+    bool mayRunRequests() const;
 
     CredentialStore m_credentials;
     SettingsFile m_settings;
@@ -86,4 +97,9 @@ private:
     QString m_readProblem;
     int m_updateCheckInactivityMs = UpdateCheck::InactivityMs;
     std::vector<std::function<void()>> m_held;
+    // How many events the main thread is handling, one inside the other.
+    int m_handling = 0;
+    // The depth of m_handling at which requests run: 0, the event loop with
+    // no handler at work, except during the update check's wait.
+    int m_requestDepth = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QUrl>
@@ -12,16 +13,18 @@ const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 // A running instance answers at once; a hung one must not hold up the start.
 constexpr int handOverTimeoutMs = 10000;
 
-// Each call is answered as soon as it has been taken: the request runs from
-// the event loop afterwards, so that a long rebuild or a message it shows
-// never holds up the caller.
+// Runs in the bus's own thread. Each call is answered as soon as its request
+// has been queued for the main thread, which runs it from its event loop
+// afterwards.
 class ApplicationAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    explicit ApplicationAdaptor(ApplicationBus *bus) : QDBusAbstractAdaptor(bus), m_bus(bus) {}
+    ApplicationAdaptor(QObject *served, ApplicationBus *bus)
+        : QDBusAbstractAdaptor(served), m_bus(bus)
+    {}
 
 public Q_SLOTS:
     void Activate(const QVariantMap &platform_data)
@@ -55,9 +58,22 @@ private:
 } // namespace
 
 ApplicationBus::ApplicationBus(const QDBusConnection &connection, QObject *parent)
-    : QObject(parent), m_connection(connection)
+    : QObject(parent), m_connection(connection), m_served(new QObject)
 {
-    new ApplicationAdaptor(this);
+    new ApplicationAdaptor(m_served, this);
+    m_served->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_served, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("session bus"));
+    m_thread.start();
+}
+
+ApplicationBus::~ApplicationBus()
+{
+    // No call reaches the object once it is off the bus; one that runs now
+    // ends before the thread does.
+    m_connection.unregisterObject(objectPath());
+    m_thread.quit();
+    m_thread.wait();
 }
 
 QString ApplicationBus::serviceName()
@@ -75,7 +91,7 @@ ApplicationBus::Role ApplicationBus::start()
     QDBusConnectionInterface *bus = m_connection.interface();
     if (!m_connection.isConnected() || !bus)
         return Role::Alone;
-    if (!m_connection.registerObject(objectPath(), this, QDBusConnection::ExportAdaptors))
+    if (!m_connection.registerObject(objectPath(), m_served, QDBusConnection::ExportAdaptors))
         return Role::Alone;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         bus->registerService(serviceName(), QDBusConnectionInterface::DontQueueService,
@@ -86,7 +102,7 @@ ApplicationBus::Role ApplicationBus::start()
     return reply.isValid() ? Role::Secondary : Role::Alone;
 }
 
-bool ApplicationBus::handOver(const QStringList &files)
+ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
 {
     QDBusMessage call;
     if (files.isEmpty()) {
@@ -101,8 +117,11 @@ bool ApplicationBus::handOver(const QStringList &files)
                                               QStringLiteral("Open"));
         call << uris << QVariantMap();
     }
-    return m_connection.call(call, QDBus::Block, handOverTimeoutMs).type() ==
-           QDBusMessage::ReplyMessage;
+    const QDBusMessage reply = m_connection.call(call, QDBus::Block, handOverTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return HandOver::Answered;
+    return QDBusError(reply).type() == QDBusError::ServiceUnknown ? HandOver::NoOwner
+                                                                  : HandOver::NoAnswer;
 }
 
 QStringList documentArguments(const QStringList &arguments)

@@ -6,6 +6,14 @@
 #include <QTimer>
 #include <cstdio>
 
+namespace {
+
+// How often a start tries again when the instance that it was handing over
+// to has just ended.
+constexpr int startAttempts = 3;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -20,9 +28,21 @@ int main(int argc, char **argv)
 
     // The documents that the desktop hands over when it starts the program.
     const QStringList documents = documentArguments(application.arguments().mid(1));
-    ApplicationBus bus(QDBusConnection::sessionBus());
-    if (bus.start() == ApplicationBus::Role::Secondary && bus.handOver(documents))
-        return 0;
+    // A connection of its own, served by the bus's own thread.
+    ApplicationBus bus(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("orvanel")));
+    // A window of its own only when no instance owns the name: a running one
+    // that does not answer must not end up with a second window beside it.
+    for (int attempt = 1; bus.start() == ApplicationBus::Role::Secondary; ++attempt) {
+        const ApplicationBus::HandOver handOver = bus.handOver(documents);
+        if (handOver == ApplicationBus::HandOver::Answered)
+            return 0;
+        if (handOver == ApplicationBus::HandOver::NoAnswer || attempt == startAttempts) {
+            std::fprintf(stderr, "orvanel: The running program does not answer (it may be "
+                                 "stopped or hung); no second window is opened.\n");
+            return 1;
+        }
+    }
     application.takeRequestsFrom(bus);
     for (const QString &document : documents)
         application.requestOpenDocument(document);

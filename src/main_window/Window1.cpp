@@ -252,20 +252,29 @@ void Window1::Event_DropObject(const QMimeData *object)
     app().listArrivedFile(files.constFirst());
 }
 
+bool Window1::takeAsCopy(QDropEvent *event) const
+{
+    // A move would tell the source that the file is ours now, and a file
+    // manager may then remove it.
+    if (!(event->possibleActions() & Qt::CopyAction) || droppedFiles(event->mimeData()).isEmpty())
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 void Window1::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    takeAsCopy(event);
 }
 
 void Window1::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    takeAsCopy(event);
 }
 
 void Window1::dropEvent(QDropEvent *event)
 {
-    event->acceptProposedAction();
-    Event_DropObject(event->mimeData());
+    if (takeAsCopy(event))
+        Event_DropObject(event->mimeData());
 }

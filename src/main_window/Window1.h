@@ -75,6 +75,9 @@ protected:
 
 private:
     QStringList droppedFiles(const QMimeData *object) const;
+    // Accepts a drag or drop of a calendar as a copy; false, leaving it
+    // ignored, for anything else or a source that offers no copy.
+    bool takeAsCopy(QDropEvent *event) const;
     // Widens or narrows the window for columns that need `totalWidth` points.
     void fitWidth(int totalWidth);
 

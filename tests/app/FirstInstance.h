@@ -1,9 +1,11 @@
 #pragma once
 
+#include "App.h"
 #include "ApplicationBus.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -36,7 +38,30 @@ public:
         return {};
     }
 
+    // Starts the bus with the application object as the running program on
+    // it, after its start-up, its period taking in every event; the error
+    // text, or empty.
+    QString startProgram()
+    {
+        if (const QString problem = start(); !problem.isEmpty())
+            return problem;
+        App::instance().takeRequestsFrom(*bus());
+        App::instance().Event_Open();
+        app().dateRange = 4;
+        app().setDateRange();
+        return {};
+    }
+
     const QString &address() const { return m_daemon.address(); }
+    // The environment of a later start of the real program that finds this
+    // instance.
+    QProcessEnvironment laterStart() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
     ApplicationBus *bus() const { return m_bus.get(); }
 
 private:

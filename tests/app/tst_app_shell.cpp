@@ -62,15 +62,6 @@ private:
 
 namespace {
 
-QByteArray events(int count)
-{
-    QByteArray text = "BEGIN:VCALENDAR\n";
-    for (int i = 1; i <= count; ++i)
-        text += "BEGIN:VEVENT\nDTSTART:202401" + QByteArray::number(10 + i) +
-                "T090000\nSUMMARY:event " + QByteArray::number(i) + "\nEND:VEVENT\n";
-    return text + "END:VCALENDAR\n";
-}
-
 // An answer for the open dialog: chooses `file`, or cancels when it is empty.
 std::function<void(QFileDialog *)> openDialogAnswer(const QString &file)
 {
@@ -150,9 +141,9 @@ int listTooLarge(const QString &route, const QString &listed, const QString &lar
 
 void TestAppShell::startsWithoutSettingsFile()
 {
-    TestSupport::writeFile(calendar("one.ics"), events(1));
-    TestSupport::writeFile(calendar("two.ics"), events(2));
-    TestSupport::writeFile(calendar("three.ics"), events(3));
+    TestSupport::writeFile(calendar("one.ics"), TestSupport::numberedEvents(1));
+    TestSupport::writeFile(calendar("two.ics"), TestSupport::numberedEvents(2));
+    TestSupport::writeFile(calendar("three.ics"), TestSupport::numberedEvents(3));
     TestSupport::writeFile(calendar("notes.txt"), "not a calendar");
     QDir::home().mkdir(QStringLiteral("Desktop"));
     QVERIFY(!QFileInfo::exists(settingsPath()));
@@ -287,7 +278,7 @@ void TestAppShell::unreadableCalendarIsTold()
     QVERIFY(spoilt.removeRecursively());
     const QString file = spoilt.filePath(kind == u"under a file" ? QStringLiteral("sub/inner.ics")
                                                                  : QStringLiteral("work.ics"));
-    TestSupport::writeFile(file, events(1));
+    TestSupport::writeFile(file, TestSupport::numberedEvents(1));
     const auto spoil = [&] {
         if (kind == u"under a file") {
             QVERIFY(QDir(spoilt.filePath(QStringLiteral("sub"))).removeRecursively());
@@ -332,7 +323,7 @@ void TestAppShell::unreadableCalendarIsTold()
 void TestAppShell::deletedCalendarStaysListed()
 {
     const QString gone = calendar("gone.ics");
-    TestSupport::writeFile(gone, events(3));
+    TestSupport::writeFile(gone, TestSupport::numberedEvents(3));
     App::instance().Event_OpenDocument(gone);
     QCOMPARE(rows(), 3);
     QVERIFY(QFile::remove(gone));

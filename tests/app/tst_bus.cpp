@@ -84,13 +84,10 @@ void TestBus::secondStartHandsOver()
     QSignalSpy activated(m_first.bus(), &ApplicationBus::activateRequested);
 
     QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_first.address());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(environment);
+    second.setProcessEnvironment(m_first.laterStart());
     second.setWorkingDirectory(m_dir.path());
     for (QString &argument : arguments)
-        argument = argument.arg(m_dir.path());
+        argument.replace(QStringLiteral("%1"), m_dir.path());
     second.start(QStringLiteral(ORVANEL_PROGRAM), arguments);
     QVERIFY(second.waitForStarted());
     // The bus calls are answered here while the second program waits.

@@ -2,26 +2,32 @@
 #include "ApplicationBus.h"
 #include "EventListView.h"
 #include "FirstInstance.h"
+#include "MenuBar1.h"
 #include "MessageAnswers.h"
+#include "PrivateBus.h"
+#include "SecondStart.h"
 #include "TestSupport.h"
 #include "Window1.h"
 #include "wMessage.h"
+#include "wPrefs.h"
 
-#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
+
+using namespace std::chrono_literals;
 
 // A second start of the real program hands its file to this one, the first
-// instance on a private session bus, and is gone at once, whatever the file:
-// what the file then needs (a message, a long rebuild) happens here later.
+// instance on a private session bus, and is gone at once, whatever the file
+// and whatever this one is doing meanwhile: what the file then needs (a
+// message, a long rebuild) happens here later. A running program that does
+// not answer at all gets no second window beside it.
 class TestSecondStart : public QObject
 {
     Q_OBJECT
@@ -30,83 +36,35 @@ private Q_SLOTS:
     void initTestCase();
     void handsOverAtOnce_data();
     void handsOverAtOnce();
+    void handsOverWhileBusy_data();
+    void handsOverWhileBusy();
+    void stoppedProgramGetsNoSecondWindow();
 
 private:
+    // The calendar whose rebuild takes long, written at its first use.
+    QString largeCalendar();
+
     QTemporaryDir m_dir;
+    QString m_large;
     FirstInstance m_first{QStringLiteral("first")};
 };
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = SecondStart::Clock;
 constexpr int largeEvents = 1500000;
 
-// The real program started with `arguments` in `environment`; a thread of its
-// own waits for its end, so that the moment it ended is known even while
-// this process is busy.
-class SecondStart
+int mainWindows()
 {
-public:
-    SecondStart(const QStringList &arguments, const QProcessEnvironment &environment)
-    {
-        QByteArrayList strings{ORVANEL_PROGRAM};
-        for (const QString &argument : arguments)
-            strings.append(QFile::encodeName(argument));
-        QByteArrayList variables;
-        for (const QString &variable : environment.toStringList())
-            variables.append(variable.toLocal8Bit());
-        std::vector<char *> argv, envp;
-        for (QByteArray &string : strings)
-            argv.push_back(string.data());
-        argv.push_back(nullptr);
-        for (QByteArray &variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        started = Clock::now();
-        if (posix_spawn(&m_pid, ORVANEL_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return;
-        m_waiter = std::thread([this] {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-            m_endedAt = Clock::now();
-            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            m_ended = true;
-        });
-    }
-    ~SecondStart()
-    {
-        if (m_waiter.joinable()) {
-            if (!m_ended)
-                kill(m_pid, SIGKILL);
-            m_waiter.join();
-        }
-    }
+    int windows = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        windows += qobject_cast<Window1 *>(window) && window->isVisible() ? 1 : 0;
+    return windows;
+}
 
-    bool ended() const { return m_ended; }
-    Clock::time_point endedAt() const { return m_endedAt; }
-    int exitCode() const { return m_exitCode; }
-
-    Clock::time_point started;
-
-private:
-    pid_t m_pid = 0;
-    std::thread m_waiter;
-    std::atomic<bool> m_ended = false;
-    Clock::time_point m_endedAt;
-    int m_exitCode = -1;
-};
-
-QByteArray largeCalendar()
+const EventListModel *listModel()
 {
-    QByteArray text = "BEGIN:VCALENDAR\n";
-    text.reserve(qsizetype(largeEvents) * 96);
-    for (int i = 0; i < largeEvents; ++i) {
-        const QByteArray day = QByteArray::number(2000 + i % 50) + '0' +
-                               QByteArray::number(1 + i % 9) + QByteArray::number(10 + i % 18);
-        text += "BEGIN:VEVENT\nDTSTART:" + day + "T090000\nDTEND:" + day +
-                "T103000\nSUMMARY:event " + QByteArray::number(i) + "\nEND:VEVENT\n";
-    }
-    return text + "END:VCALENDAR\n";
+    return Window1::instance()->Listbox1()->list();
 }
 
 } // namespace
@@ -115,12 +73,30 @@ void TestSecondStart::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
-    const QString problem = m_first.start();
+    const QString problem = m_first.startProgram();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    App::instance().takeRequestsFrom(*m_first.bus());
-    App::instance().Event_Open();
-    app().dateRange = 4;
-    app().setDateRange();
+    TestSupport::writeFile(m_dir.filePath(QStringLiteral("first.ics")),
+                           TestSupport::numberedEvents(3));
+    TestSupport::writeFile(m_dir.filePath(QStringLiteral("second.ics")),
+                           TestSupport::numberedEvents(2));
+}
+
+QString TestSecondStart::largeCalendar()
+{
+    if (!m_large.isEmpty())
+        return m_large;
+    QByteArray text = "BEGIN:VCALENDAR\n";
+    text.reserve(qsizetype(largeEvents) * 96);
+    for (int i = 0; i < largeEvents; ++i) {
+        const QByteArray day = QByteArray::number(2000 + i % 50) + '0' +
+                               QByteArray::number(1 + i % 9) + QByteArray::number(10 + i % 18);
+        text += "BEGIN:VEVENT\nDTSTART:" + day + "T090000\nDTEND:" + day +
+                "T103000\nSUMMARY:event " + QByteArray::number(i) + "\nEND:VEVENT\n";
+    }
+    const QString path = m_dir.filePath(QStringLiteral("large.ics"));
+    TestSupport::writeFile(path, text + "END:VCALENDAR\n");
+    m_large = path;
+    return path;
 }
 
 void TestSecondStart::handsOverAtOnce_data()
@@ -138,26 +114,23 @@ void TestSecondStart::handsOverAtOnce()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const QString path = m_dir.filePath(kind + QStringLiteral(".ics"));
+    QString path = m_dir.filePath(kind + QStringLiteral(".ics"));
     if (kind == u"folder")
         QVERIFY(QDir(m_dir.path()).mkpath(kind + QStringLiteral(".ics")));
     else if (kind == u"large")
-        TestSupport::writeFile(path, largeCalendar());
+        path = largeCalendar();
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_first.address());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     std::optional<Clock::time_point> listed;
-    const EventListModel *model = Window1::instance()->Listbox1()->list();
+    const EventListModel *model = listModel();
     const QMetaObject::Connection rebuilt = connect(model, &QAbstractItemModel::modelReset, [&] {
         if (model->rowCount() > 0)
             listed = Clock::now();
     });
-    SecondStart second({path}, environment);
+    SecondStart second({path}, m_first.laterStart());
     // A message is answered once the second start has ended, or after 5 s
     // when it has not, so that a hand-over that waits for the answer shows.
     const MessageAnswers messages([&second](wMessage *) {
-        while (!second.ended() && Clock::now() - second.started < std::chrono::seconds(5))
+        while (!second.ended() && Clock::now() - second.started < 5s)
             QTest::qWait(10);
     });
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -166,9 +139,7 @@ void TestSecondStart::handsOverAtOnce()
     const QStringList &told = messages.texts;
 
     QCOMPARE(second.exitCode(), 0);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(second.endedAt() - second.started);
-    QVERIFY2(took < std::chrono::seconds(2), qPrintable(QString::number(took.count())));
+    QVERIFY2(second.took() < 2s, qPrintable(QString::number(second.took().count())));
     if (reason.isEmpty()) {
         // Gone while the list was still being rebuilt.
         QVERIFY(second.endedAt() < *listed);
@@ -180,10 +151,145 @@ void TestSecondStart::handsOverAtOnce()
             QStringList{
                 QStringLiteral("The calendar file %1 could not be opened: %2").arg(path, reason)});
     }
-    int mainWindows = 0;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        mainWindows += qobject_cast<Window1 *>(window) && window->isVisible() ? 1 : 0;
-    QCOMPARE(mainWindows, 1);
+    QCOMPARE(mainWindows(), 1);
+}
+
+void TestSecondStart::handsOverWhileBusy_data()
+{
+    // What keeps this program's main thread from its event loop while the
+    // second start hands over.
+    QTest::addColumn<QString>("busy");
+    QTest::newRow("Test connection on a server that never answers") << "test connection";
+    QTest::newRow("Export to MySQL on a server that never answers") << "export";
+    QTest::newRow("rebuild of a large calendar") << "rebuild";
+}
+
+void TestSecondStart::handsOverWhileBusy()
+{
+    QFETCH(QString, busy);
+    const QString first = m_dir.filePath(QStringLiteral("first.ics"));
+    const QString second = m_dir.filePath(QStringLiteral("second.ics"));
+    const QString large = busy == u"rebuild" ? largeCalendar() : QString();
+    App::instance().Event_OpenDocument(first);
+    QCOMPARE(listModel()->rowCount(), 3);
+    // Takes connections and never sends the server's greeting.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const MySqlSettings silentServer{
+        "127.0.0.1", QString::number(silent.serverPort()), "user", "secret", "db", "t"};
+    app().setMySql(busy == u"export" ? silentServer : MySqlSettings());
+    app().MySQLmatch.clear();
+    applyMatchStartValues(app().MySQLmatch);
+
+    std::optional<SecondStart> later;
+    const auto startLater = [&] {
+        later.emplace(QStringList{second}, m_first.laterStart());
+    };
+    QString seen; // what showed that the program waited
+    bool endedWhileFrozen = false;
+    const MessageAnswers messages;
+    const ModalWatch<wPrefs> preferences([&](wPrefs *window) {
+        window->prefMySQLserver()->setText(silentServer.server);
+        window->prefMySQLport()->setText(silentServer.port);
+        window->prefMySQLuser()->setText(silentServer.user);
+        // Typed, as only a typed password counts.
+        QTest::keyClicks(window->prefMySQLpass(), silentServer.password);
+        window->prefMySQLdb()->setText(silentServer.database);
+        window->prefMySQLtable()->setText(silentServer.table);
+        startLater();
+        QTest::mouseClick(window->btnMySQLtest(), Qt::LeftButton);
+        seen = window->infoMySQLerror()->text();
+        // The request waits for the window.
+        QCOMPARE(app().file, first);
+        window->btnPrefCancel()->click();
+    });
+    const QMetaObject::Connection frozen =
+        connect(listModel(), &QAbstractItemModel::modelAboutToBeReset, this, [&] {
+            // Inside the rebuild, this thread waits for the second start
+            // without looking at its events.
+            if (app().file == large && later)
+                endedWhileFrozen = later->waitForEnd(5s);
+        });
+    bool returned = false;
+    // From the event loop, as the user's click runs a handler.
+    QTimer::singleShot(0, [&] {
+        if (busy == u"test connection") {
+            MenuBar1::instance()->item(QStringLiteral("Preferences"))->trigger();
+        } else if (busy == u"export") {
+            startLater();
+            QTest::mouseClick(Window1::instance()->btnExportMySQL(), Qt::LeftButton);
+            seen = messages.joined();
+        } else {
+            startLater();
+            App::instance().Event_OpenDocument(large);
+            seen = QString::number(listModel()->rowCount());
+        }
+        returned = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 60000);
+    disconnect(frozen);
+    QVERIFY(later);
+    QVERIFY(later->waitForEnd(20s));
+
+    QCOMPARE(later->exitCode(), 0);
+    QVERIFY2(later->took() < 2s, qPrintable(QString::number(later->took().count())));
+    if (busy == u"rebuild") {
+        QVERIFY(endedWhileFrozen);
+        QCOMPARE(seen, QString::number(largeEvents));
+    } else {
+        QVERIFY2(seen.contains(QStringLiteral("Lost connection")), qPrintable(seen));
+    }
+    // Then the request has run, in the one main window.
+    QTRY_COMPARE(app().file, second);
+    QCOMPARE(listModel()->rowCount(), 2);
+    QCOMPARE(mainWindows(), 1);
+}
+
+void TestSecondStart::stoppedProgramGetsNoSecondWindow()
+{
+    // The real program on a bus of its own, stopped by SIGSTOP.
+    QTemporaryDir dir;
+    PrivateBus bus(dir.path());
+    const QString problem = bus.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral(".config")));
+    QProcess running;
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(QStringLiteral(ORVANEL_PROGRAM), {m_dir.filePath(QStringLiteral("first.ics"))});
+    QVERIFY(running.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        kill(pid_t(running.processId()), SIGCONT);
+        running.terminate();
+        running.waitForFinished();
+        QDBusConnection::disconnectFromBus(QStringLiteral("watch"));
+    });
+    const QDBusConnection watch =
+        QDBusConnection::connectToBus(bus.address(), QStringLiteral("watch"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        watch.interface()->isServiceRegistered(ApplicationBus::serviceName()).value(), 20000);
+
+    QCOMPARE(kill(pid_t(running.processId()), SIGSTOP), 0);
+    SecondStart second({m_dir.filePath(QStringLiteral("second.ics"))}, environment);
+    // Its own window would keep it running.
+    QVERIFY2(second.waitForEnd(30s), "the second start still runs");
+    QCOMPARE(kill(pid_t(running.processId()), SIGCONT), 0);
+    QVERIFY(second.exitCode() != 0);
+    const QString told = second.output();
+    QVERIFY2(told.contains(QStringLiteral("orvanel: The running program does not answer (it may be "
+                                          "stopped or hung); no second window is opened.\n")),
+             qPrintable(told));
+
+    // Going on, the program answers again at once.
+    SecondStart third({}, environment);
+    QVERIFY(third.waitForEnd(20s));
+    QCOMPARE(third.exitCode(), 0);
+    QVERIFY2(third.took() < 2s, qPrintable(QString::number(third.took().count())));
+    QCOMPARE(running.state(), QProcess::Running);
 }
 
 ORVANEL_APP_TEST_MAIN(TestSecondStart)

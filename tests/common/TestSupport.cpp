@@ -21,6 +21,15 @@ QString sharedDir()
     return QFileInfo(dir).isDir() ? QDir(dir).canonicalPath() : QString();
 }
 
+QByteArray numberedEvents(int count, const QByteArray &summary)
+{
+    QByteArray text = "BEGIN:VCALENDAR\n";
+    for (int i = 1; i <= count; ++i)
+        text += "BEGIN:VEVENT\nDTSTART:202401" + QByteArray::number(10 + i) +
+                "T090000\nSUMMARY:" + summary + ' ' + QByteArray::number(i) + "\nEND:VEVENT\n";
+    return text + "END:VCALENDAR\n";
+}
+
 void writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -11,6 +11,10 @@ namespace TestSupport {
 // text when it is absent (a plain clone): callers QSKIP then.
 QString sharedDir();
 
+// A calendar of `count` events, on 11, 12, ... January 2024 at 09:00, whose
+// summaries are `summary` and their number: "event 1", "event 2", ...
+QByteArray numberedEvents(int count, const QByteArray &summary = "event");
+
 // Writes `content` to `path`, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);

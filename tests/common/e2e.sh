@@ -29,6 +29,31 @@ e2e_sql() {
         -u "$ORVANEL_TEST_MYSQL_USER" -p"$ORVANEL_TEST_MYSQL_PASSWORD" -N -B "$@"
 }
 
+# Writes the settings file in $HOME: the six MySQL connection settings as the
+# first six arguments (server, port, user, password, database, table), the
+# password in its line as an older file has it, and the mapping entries that
+# follow as INDEX=ENTRY; every other entry as a new file has it, and the
+# default period 4 (every event).
+e2e_settings() {
+    mkdir -p "$HOME/.config"
+    python3 - "$HOME/.config/orvanel-prefs.ini" "$@" <<'EOF'
+import base64, sys
+path, mysql, entries = sys.argv[1], sys.argv[2:8], sys.argv[8:]
+def value(text):
+    # Every value line is the hexadecimal text of its Base64.
+    return base64.b64encode(text.encode()).hex().upper()
+mapping = ["0:"] * 21
+mapping[11] = "H::"
+for entry in entries:
+    index, text = entry.split("=", 1)
+    mapping[int(index)] = text
+lines = ["0", ".".join(["1"] * 11), ",", "0.4", "", "[mysql]"] + [value(v) for v in mysql]
+lines += ["[mysql-table]"] + [value(v) for v in mapping]
+with open(path, "w") as f:
+    f.write("\n".join(lines) + "\n\n")
+EOF
+}
+
 # Runs the script $3 under Xvfb with these functions, in a session of its own
 # under the folder $1 ("keyring" as $2 adds an unlocked keyring, "bus" does
 # not; see scripts/session.sh), its arguments those after $3. On its exit the
@@ -48,7 +73,7 @@ e2e_xvfb() {
         e2e=$1 folder=$2 session=$3 script=$4
         shift 4
         . "$e2e"
-        app_pid=""
+        app_pid="" wm_pid=""
         trap e2e_end EXIT
         session_start "$folder" "$session" || exit 1
         . "$script"' sh "$e2e" "$@" || status=$?
@@ -74,7 +99,24 @@ xvfb_wait() {
 }
 e2e_end() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     session_stop
+}
+# Starts openbox, for what needs a window manager (minimising, the active
+# window), its output into the file $1; e2e_end stops it. Fails, with that
+# output, when it does not take the display.
+e2e_window_manager() {
+    openbox --sm-disable >"$1" 2>&1 &
+    wm_pid=$!
+    i=0
+    until xdotool get_num_desktops >/dev/null 2>&1; do
+        i=$((i + 1))
+        if [ $i -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+            cat "$1"
+            fail "openbox did not start"
+        fi
+        sleep 0.05
+    done
 }
 fail() {
     echo "FAIL: $*"

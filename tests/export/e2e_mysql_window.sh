@@ -32,30 +32,13 @@ EOF
 printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:Planning\nEND:VEVENT\nBEGIN:VEVENT\nDTSTART:20240111T140000\nSUMMARY:Review\nEND:VEVENT\nEND:VCALENDAR\n' \
     >"$work/work.ics"
 
-# Every value line of the settings file is the hexadecimal text of its
-# Base64. The password's line holds it, as an older file does; the program
-# moves it into the keyring.
-mkdir -p "$HOME/.config"
-python3 - "$HOME/.config/orvanel-prefs.ini" "$database" <<'EOF'
-import base64, os, sys
-path, database = sys.argv[1], sys.argv[2]
-env = os.environ
-def value(text):
-    return base64.b64encode(text.encode()).hex().upper()
-mysql = [env["ORVANEL_TEST_MYSQL_HOST"], env["ORVANEL_TEST_MYSQL_PORT"],
-         env["ORVANEL_TEST_MYSQL_USER"], env["ORVANEL_TEST_MYSQL_PASSWORD"], database, "events"]
-mapping = ["0:"] * 21
-mapping[5] = "1:title (text)"
-mapping[11] = "H::"
-mapping[14] = "0"
-mapping[15] = "2:building (varchar(60)):Price:select price as id, name as text from prices order by name"
-mapping[16] = "3:room (varchar(60)):Room:select name as id, '' as text from rooms where price = %F1%"
-mapping[17] = "4:desk (varchar(60)):Code:select code as id, name as text from codes"
-lines = ["0", ".".join(["1"] * 11), ",", "0.4", "", "[mysql]"] + [value(v) for v in mysql]
-lines += ["[mysql-table]"] + [value(v) for v in mapping]
-with open(path, "w") as f:
-    f.write("\n".join(lines) + "\n\n")
-EOF
+# The password's line holds it, as an older file does; the program moves it
+# into the keyring.
+e2e_settings "$ORVANEL_TEST_MYSQL_HOST" "$ORVANEL_TEST_MYSQL_PORT" "$ORVANEL_TEST_MYSQL_USER" \
+    "$ORVANEL_TEST_MYSQL_PASSWORD" "$database" events "5=1:title (text)" 14=0 \
+    "15=2:building (varchar(60)):Price:select price as id, name as text from prices order by name" \
+    "16=3:room (varchar(60)):Room:select name as id, '' as text from rooms where price = %F1%" \
+    "17=4:desk (varchar(60)):Code:select code as id, name as text from codes"
 
 cat >"$work/inside.sh" <<'INSIDE'
 program=$1 work=$2

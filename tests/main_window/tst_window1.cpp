@@ -59,6 +59,8 @@ private Q_SLOTS:
     void drop_data();
     void drop();
     void dragIsOfferedForCalendarsOnly();
+    void dropIsACopy_data();
+    void dropIsACopy();
     void copyRows();
 
 private:
@@ -737,6 +739,47 @@ void TestWindow1::dragIsOfferedForCalendarsOnly()
     QMimeData plainText;
     plainText.setText(QStringLiteral("home.ics"));
     QVERIFY(!accepted(plainText));
+}
+
+void TestWindow1::dropIsACopy_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("keys");
+    QTest::addColumn<bool>("taken");
+
+    // Shift asks for a move.
+    QTest::newRow("copy or move, a move proposed")
+        << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("copy only") << Qt::DropActions(Qt::CopyAction) << Qt::KeyboardModifiers()
+                               << true;
+    QTest::newRow("move only: not taken")
+        << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers() << false;
+}
+
+void TestWindow1::dropIsACopy()
+{
+    // The source learns that the file stays its own: a file manager removes a
+    // file that was moved.
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, keys);
+    QFETCH(bool, taken);
+    list(QStringLiteral("work.ics"), allShown);
+    QMimeData object;
+    object.setUrls({QUrl::fromLocalFile(calendar(QStringLiteral("home.ics")))});
+    const QPoint at(400, 200);
+    QDragEnterEvent enter(at, offered, &object, Qt::LeftButton, keys);
+    QDragMoveEvent move(at, offered, &object, Qt::LeftButton, keys);
+    QDropEvent drop(at, offered, &object, Qt::LeftButton, keys);
+    for (QDropEvent *event :
+         {static_cast<QDropEvent *>(&enter), static_cast<QDropEvent *>(&move), &drop}) {
+        event->ignore();
+        QApplication::sendEvent(m_window, event);
+        QCOMPARE(event->isAccepted(), taken);
+        if (taken)
+            QCOMPARE(event->dropAction(), Qt::CopyAction);
+    }
+    QCOMPARE(m_window->windowTitle(),
+             taken ? QStringLiteral("home.ics") : QStringLiteral("work.ics"));
 }
 
 void TestWindow1::copyRows()
