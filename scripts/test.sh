@@ -47,10 +47,11 @@ session_start "$work" keyring
 mariadb_start "$work"
 
 if [ -n "$sanitize" ]; then
-    # Reports go to files here, one per process that made one.
+    # Reports go to files here, one per process that made one; a leak that
+    # the suppressions name makes none.
     reports="$work/sanitizer"
     ASAN_OPTIONS="log_path=$reports"
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt:log_path=$reports"
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0:log_path=$reports"
     UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports"
     export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
