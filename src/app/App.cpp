@@ -224,8 +224,7 @@ bool App::notify(QObject *receiver, QEvent *event)
     const bool handled = QApplication::notify(receiver, event);
     // The handler that held the requests back has ended; they run from the
     // event loop, after anything that it posted.
-    if (--m_handling == m_requestDepth && !m_held.empty() && m_settingsRead &&
-        !QApplication::activeModalWidget())
+    if (--m_handling == m_requestDepth && !m_held.empty() && mayRunRequests())
         QMetaObject::invokeMethod(this, &App::runHeld, Qt::QueuedConnection);
     return handled;
 }
