@@ -268,12 +268,17 @@ void TestKeyringLater::lockedAtStartThenOk_data()
 {
     QTest::addColumn<QString>("typed"); // empty: the field is left alone
     QTest::addColumn<QString>("ok");    // what "OK" tells, as a regular expression
+    QTest::addColumn<QString>("check"); // what the check after the unlock tells, likewise
     QTest::addColumn<bool>("replaced"); // false: the keyring keeps its password
 
+    // The keyring, unlocked, is asked again and gives its password.
     QTest::newRow("not typed") << ""
+                               << ""
                                << "" << false;
-    // The locked keyring does not take it; at quit, unlocked, it does.
-    QTest::newRow("typed") << "new one " << typedNotStored << true;
+    // The locked keyring does not take it; unlocked, its older password
+    // must not replace it before the check (which the server refuses); at
+    // quit the keyring takes it.
+    QTest::newRow("typed") << "new one " << typedNotStored << "Access denied [^\\]]+" << true;
 }
 
 void TestKeyringLater::lockedAtStartThenOk()
@@ -283,14 +288,15 @@ void TestKeyringLater::lockedAtStartThenOk()
     // takes it.
     QFETCH(QString, typed);
     QFETCH(QString, ok);
+    QFETCH(QString, check);
     QFETCH(bool, replaced);
     const QString password = m_db->settings(QStringLiteral("t")).password;
     QCOMPARE(m_keyring->lock(), QString());
-    const QString output = start(QStringLiteral("type:") + typed + QStringLiteral(",pause"),
+    const QString output = start(QStringLiteral("type:") + typed + QStringLiteral(",pause,check"),
                                  [this] { QCOMPARE(m_keyring->unlock(), QString()); });
     const QRegularExpression told(
-        QStringLiteral("\\] ok=\\[%1\\] paused password=\\[%2\\] quit=\\[\\]\n$")
-            .arg(ok, replaced ? typed : QString()));
+        QStringLiteral("\\] ok=\\[%1\\] paused check=\\[%2\\] password=\\[%3\\] quit=\\[\\]\n$")
+            .arg(ok, check, QRegularExpression::escape(replaced ? typed : password)));
     QVERIFY2(told.match(output).hasMatch(), qPrintable(output));
     const QString next = start(QString());
     QVERIFY2(next.startsWith(

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void runningNumbers();
     void shownCells_data();
     void shownCells();
+    void cutTextsKeptPerCell();
     void widths_data();
     void widths();
     void shownColumns();
@@ -338,6 +339,45 @@ void TestEventList::shownCells()
     // Asked again, from the kept cut texts.
     QCOMPARE(list.shownCell(0, column), shown);
     QCOMPARE(list.cell(0, column), whole);
+}
+
+void TestEventList::cutTextsKeptPerCell()
+{
+    // Long cells of several events and columns, each of a letter of its own:
+    // every cell shows its own cut text, whichever cell was asked before.
+    // Asked again, as each paint asks, a cell gives the text kept from its
+    // first cut rather than cutting the whole value again.
+    const QByteArrayList names{"SUMMARY", "DESCRIPTION", "LOCATION"};
+    const auto letter = [&names](int row, int column) {
+        return char('a' + row * names.size() + column);
+    };
+    constexpr int events = 3;
+    QByteArrayList lines;
+    for (int row = 0; row < events; ++row) {
+        lines += {"BEGIN:VEVENT", "DTSTART:20240515T090000"};
+        for (int column = 0; column < names.size(); ++column)
+            lines += names[column] + ':' + QByteArray(2000, letter(row, column));
+        lines += "END:VEVENT";
+    }
+    Request request;
+    request.shown = {Summary, Description, Location};
+    const EventList list = listOf(calendar(lines), request);
+    QCOMPARE(list.rowCount(), events);
+    QList<QString> shown;
+    for (int row = 0; row < events; ++row) {
+        for (int column = 0; column < names.size(); ++column) {
+            shown.append(list.shownCell(row, column));
+            QCOMPARE(shown.last(), QString(1000, QChar(letter(row, column))) + u'…');
+        }
+    }
+    for (int row = events - 1; row >= 0; --row) {
+        for (int column = names.size() - 1; column >= 0; --column) {
+            const QString &first = shown[row * names.size() + column];
+            const QString again = list.shownCell(row, column);
+            QCOMPARE(again, first);
+            QVERIFY2(again.constData() == first.constData(), "cut again");
+        }
+    }
 }
 
 void TestEventList::widths_data()

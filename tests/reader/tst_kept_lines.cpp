@@ -121,6 +121,8 @@ private Q_SLOTS:
     void lineEndAtPieceBoundary();
     void longLinesInPieces_data();
     void longLinesInPieces();
+    void charactersCutByPieces_data();
+    void charactersCutByPieces();
     void lineAcrossTheBufferGrowth();
     void cacheReadsOncePerVersion();
     void cacheHoldsOneFile();
@@ -317,6 +319,54 @@ void TestKeptLines::longLinesInPieces()
         at += size;
     }
     QVERIFY(reader.finish().records() == expected);
+}
+
+void TestKeptLines::charactersCutByPieces_data()
+{
+    // One character of each kind of lead byte, the edge leads among them
+    // whose second byte has a range of its own; and starts that are not
+    // characters, which must end as they do when read whole.
+    QTest::addColumn<QByteArray>("character");
+    QTest::addColumn<QByteArray>("kept");
+    const QByteArray replaced = "\xEF\xBF\xBD";
+    const auto row = [](const char *name, const QByteArray &character, const QByteArray &kept) {
+        QTest::newRow(name) << character << kept;
+    };
+    row("two bytes, lowest lead C2", "\xC2\x80", "\xC2\x80");
+    row("two bytes, highest lead DF", "\xDF\xBF", "\xDF\xBF");
+    row("three bytes, lead E0", "\xE0\xA0\x80", "\xE0\xA0\x80");
+    row("three bytes, lead E2", "\xE2\x82\xAC", "\xE2\x82\xAC");
+    row("three bytes, lead ED", "\xED\x9F\xBF", "\xED\x9F\xBF");
+    row("three bytes, lead EF", "\xEF\xBF\xBD", "\xEF\xBF\xBD");
+    row("four bytes, lead F0", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80");
+    row("four bytes, lead F3", "\xF3\xA0\x80\x80", "\xF3\xA0\x80\x80");
+    row("four bytes, lead F4", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF");
+    row("overlong after lead E0", "\xE0\x9F\xBF", replaced.repeated(3));
+    row("overlong after lead F0", "\xF0\x8F\xBF\xBF", replaced.repeated(4));
+    row("three bytes cut short", "\xE0\xA0", replaced);
+    row("four bytes cut short", "\xF0\x90\x80", replaced);
+}
+
+void TestKeptLines::charactersCutByPieces()
+{
+    // A line longer than a piece goes into the records piece by piece, and a
+    // character that a piece cuts off waits for the next one. Each is cut
+    // at every place, by pieces of every size up to more than its own.
+    QFETCH(QByteArray, character);
+    QFETCH(QByteArray, kept);
+    for (int shift = 0; shift < 4; ++shift) {
+        const QByteArray text = "SUMMARY:" + QByteArray(shift, 'x');
+        const QByteArray bytes = text + character.repeated(3) + "\r\nEND:VEVENT\r\n";
+        const QByteArrayList expected = {text + kept.repeated(3), "END:VEVENT"};
+        for (qsizetype pieceSize = 1; pieceSize <= 5; ++pieceSize) {
+            const KeptLines lines =
+                readInPieces(bytes, pieceSize, KeptLinesReader::Keep::EventLines);
+            QVERIFY2(linesOf(lines) == expected,
+                     qPrintable(QStringLiteral("pieces of %1, %2 bytes before the first")
+                                    .arg(pieceSize)
+                                    .arg(text.size())));
+        }
+    }
 }
 
 void TestKeptLines::lineAcrossTheBufferGrowth()
