@@ -112,6 +112,11 @@ bool MySqlConnection::answers()
     return mysql_ping(m_mysql) == 0;
 }
 
+bool MySqlConnection::backslashEscapes() const
+{
+    return !(m_mysql->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+}
+
 QString exportError(int step, const QString &message)
 {
     return QStringLiteral("Export to MySQL error (%1): ").arg(step) + message;

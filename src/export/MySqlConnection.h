@@ -54,6 +54,9 @@ public:
     bool commit();
     // Whether the server still answers; false once the connection is lost.
     bool answers();
+    // Whether the server takes a backslash in a quoted text for an escape:
+    // not with NO_BACKSLASH_ESCAPES in its sql_mode.
+    bool backslashEscapes() const;
 
     QSqlDatabase &database() { return m_database; }
     st_mysql *handle() const { return m_mysql; }

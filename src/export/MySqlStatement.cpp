@@ -1,7 +1,9 @@
 #include "MySqlStatement.h"
 
 #include "MySqlConnection.h"
+#include "MySqlFloatText.h"
 
+#include <algorithm>
 #include <mysql.h>
 
 static_assert(sizeof(my_bool) == sizeof(char));
@@ -19,13 +21,49 @@ QString valueCountRefusal(qsizetype markers, qsizetype values)
                         : QStringLiteral("%1 values were given.").arg(values));
 }
 
-// Room for a field's longest text in the result, as storing the result told
-// it. The client library writes a number to the width of the room it gets, so
-// that a FLOAT or DOUBLE given too little comes back cut or empty, and pads a
-// ZEROFILL number only when the room is wider than its text.
+// The decimals of a FLOAT or DOUBLE whose type fixes none.
+constexpr unsigned int floatingDecimals = 31;
+// The widest text that the client library writes for a FLOAT or DOUBLE; it
+// writes one to the width of the room it gets, so that less cuts its digits.
+constexpr unsigned long floatTextWidth = 299;
+// The widest text of an integer ("-9223372036854775808", "18446744073709551615")
+// and the widest display width that ZEROFILL pads one to.
+constexpr unsigned long integerTextWidth = 20;
+constexpr unsigned long zerofillWidth = 255;
+// A length that no fetch writes: the field's text was not written.
+constexpr unsigned long unwritten = ~0ul;
+
+// Room for a field's longest text in the result: a text, date or decimal as
+// storing the result told it, never by its column's declared length (4 GiB
+// for a LONGTEXT); an integer or floating-point number by the widest text of
+// its type, since the longest that storing tells may be a digit short (a
+// BIGINT ZEROFILL's largest values).
 unsigned long textRoom(const MYSQL_FIELD &field)
 {
-    return field.max_length + 1;
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+        return std::max(
+                   {field.max_length, std::min(field.length, zerofillWidth), integerTextWidth}) +
+               1;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return std::max(field.max_length, floatTextWidth) + 1;
+    default:
+        return field.max_length + 1;
+    }
+}
+
+// Why the field `name` of row `row` has no text.
+QString unreadable(const QString &name, qsizetype row)
+{
+    return QStringLiteral("The value of \"%1\" in row %2 of the result could not be read as text.")
+        .arg(name)
+        .arg(row);
 }
 
 } // namespace
@@ -81,6 +119,7 @@ bool MySqlStatement::execute(const QVariantList &values)
     m_errorCode = 0;
     m_names.clear();
     m_row.clear();
+    m_rowNumber = 0;
     return bindValues(values) && (mysql_stmt_execute(m_statement) == 0 || failed()) && bindResult();
 }
 
@@ -125,9 +164,16 @@ bool MySqlStatement::bindResult()
         return failed();
     // Every field as text, with room for its longest value.
     m_fields.reset(count);
+    m_floatFields.assign(count, std::nullopt);
     for (unsigned int i = 0; i < count; ++i) {
         const MYSQL_FIELD &field = *mysql_fetch_field_direct(metadata, i);
         m_names.append(QString::fromUtf8(field.name));
+        if (field.type == MYSQL_TYPE_FLOAT || field.type == MYSQL_TYPE_DOUBLE) {
+            m_floatFields[i] = FloatField{field.type == MYSQL_TYPE_FLOAT,
+                                          field.decimals < floatingDecimals
+                                              ? std::optional<int>(int(field.decimals))
+                                              : std::nullopt};
+        }
         QByteArray &data = m_fields.data[i];
         data.resize(qsizetype(textRoom(field)));
         MYSQL_BIND &bind = m_fields.binds[i];
@@ -155,6 +201,9 @@ bool MySqlStatement::next()
     m_row.clear();
     if (m_names.isEmpty())
         return false;
+    // A field whose conversion writes nothing keeps its length from the row
+    // before, and so its text: never taken for this row's.
+    std::fill(m_fields.lengths.begin(), m_fields.lengths.end(), unwritten);
     switch (mysql_stmt_fetch(m_statement)) {
     case 0:
         break;
@@ -167,14 +216,57 @@ bool MySqlStatement::next()
     default:
         return failed();
     }
+    ++m_rowNumber;
     for (qsizetype i = 0; i < m_names.size(); ++i) {
-        const unsigned long length = m_fields.lengths[size_t(i)];
-        if (m_fields.nulls[size_t(i)])
-            m_row.append(QString());
-        else if (length == 0)
-            m_row.append(QStringLiteral(""));
-        else
-            m_row.append(QString::fromUtf8(m_fields.data[i].constData(), qsizetype(length)));
+        if (m_fields.nulls[size_t(i)]) {
+            m_row.append(std::nullopt);
+            continue;
+        }
+        if (m_fields.lengths[size_t(i)] == unwritten && !makeText(int(i))) {
+            m_row.clear();
+            return false;
+        }
+        m_row.append(
+            QByteArrayView(m_fields.data[i].constData(), qsizetype(m_fields.lengths[size_t(i)])));
     }
     return true;
+}
+
+bool MySqlStatement::makeText(int field)
+{
+    // The client library writes no FLOAT or DOUBLE whose text is wider than
+    // its ZEROFILL column's display width, which the server then leaves
+    // unpadded: the text is made from the value, as the server writes it.
+    const std::optional<FloatField> &floatField = m_floatFields[size_t(field)];
+    QByteArray &data = m_fields.data[field];
+    if (floatField) {
+        double value = 0;
+        MYSQL_BIND bind{};
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        bind.buffer = &value;
+        if (mysql_stmt_fetch_column(m_statement, &bind, unsigned(field), 0) != 0)
+            return failed();
+        const QByteArray text = mySqlFloatText(value, floatField->isFloat, floatField->decimals);
+        if (text.size() <= data.size()) {
+            std::copy(text.begin(), text.end(), data.begin());
+            m_fields.lengths[size_t(field)] = text.size();
+            return true;
+        }
+    }
+    m_error = unreadable(m_names[field], m_rowNumber);
+    return false;
+}
+
+QString MySqlStatement::text(int field) const
+{
+    const std::optional<QByteArrayView> value = m_row.value(field);
+    if (!value)
+        return {};
+    return value->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*value);
+}
+
+bool MySqlStatement::isUtf8(int field) const
+{
+    const std::optional<QByteArrayView> value = m_row.value(field);
+    return !value || value->isValidUtf8();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 #include <vector>
 
 class MySqlConnection;
@@ -38,7 +40,10 @@ public:
     bool next();
     // A field of the current row whole, as the server writes it whatever its
     // type ("9.99", "00042", a BIT's bytes); NULL as a null QString.
-    QString text(int field) const { return m_row.value(field); }
+    QString text(int field) const;
+    // Whether that field is UTF-8 text, which text() gives back unchanged; a
+    // BINARY, BIT or BLOB value may hold other bytes. True for NULL.
+    bool isUtf8(int field) const;
 
     // The client's or server's message when the last prepare, execution or
     // fetch failed, and its number (0 for a refusal of the program's own);
@@ -61,6 +66,9 @@ private:
     bool failed();
     bool bindValues(const QVariantList &values);
     bool bindResult();
+    // Writes the text of field `field` of the current row into its buffer
+    // where the client library wrote none; false when it cannot.
+    bool makeText(int field);
 
     st_mysql_stmt *m_statement = nullptr;
     QString m_error;
@@ -70,5 +78,17 @@ private:
     Buffers m_values;
     Buffers m_fields;
     QStringList m_names;
-    QStringList m_row;
+    // Of each field that is a FLOAT or DOUBLE: whether a FLOAT, and its fixed
+    // decimals, if any. Its text is made from its value where the client
+    // library writes none.
+    struct FloatField
+    {
+        bool isFloat = false;
+        std::optional<int> decimals;
+    };
+    std::vector<std::optional<FloatField>> m_floatFields;
+    // The current row's fields in their buffers; none for NULL.
+    QList<std::optional<QByteArrayView>> m_row;
+    // The current row's number in the result, from 1.
+    qsizetype m_rowNumber = 0;
 };

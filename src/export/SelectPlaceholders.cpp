@@ -18,13 +18,14 @@ const std::optional<QString> *placeholderAt(QStringView sql, qsizetype at,
 
 // One past the closing quote of the quoted text that opens at `begin` (the
 // text's end when it is not closed). A doubled quote stays inside, and so does
-// a quote after a backslash except in an identifier, as the server reads them.
-qsizetype quotedEnd(QStringView sql, qsizetype begin)
+// a quote after a backslash where the server takes a backslash for an escape
+// (never in an identifier), as the server reads them.
+qsizetype quotedEnd(QStringView sql, qsizetype begin, bool backslashEscapes)
 {
     const QChar quote = sql[begin];
     qsizetype i = begin + 1;
     while (i < sql.size()) {
-        if (sql[i] == u'\\' && quote != u'`') {
+        if (sql[i] == u'\\' && backslashEscapes && quote != u'`') {
             i += 2;
         } else if (sql[i] != quote) {
             ++i;
@@ -53,32 +54,78 @@ qsizetype commentEnd(QStringView sql, qsizetype begin)
     return begin;
 }
 
+// Whether `c` may stand in a name written without back-ticks.
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
+}
+
+// The end of the name or number that begins at `begin`.
+qsizetype wordEnd(QStringView sql, qsizetype begin)
+{
+    qsizetype i = begin;
+    while (i < sql.size() && isNameCharacter(sql[i]))
+        ++i;
+    return i;
+}
+
+// Whether `word` introduces the quoted text after it with its character set:
+// "_utf8mb4" also across blanks and comments, "N" only right before it.
+bool isIntroducer(QStringView word, QStringView after)
+{
+    if (word.size() > 1 && word.startsWith(u'_'))
+        return true;
+    return (word == u"N" || word == u"n") && after.startsWith(u'\'');
+}
+
 } // namespace
 
-BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids)
+BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids,
+                             bool backslashEscapes)
 {
     BoundSelect bound;
     bound.sql.reserve(select.size());
+    // Where in bound.sql the introducer before the next token stands, and its
+    // size; none when its size is 0.
+    qsizetype introducerAt = 0;
+    qsizetype introducerSize = 0;
     qsizetype i = 0;
     while (i < select.size()) {
         const QChar c = select[i];
         const std::optional<QString> *id = nullptr;
         qsizetype end = i + 1;
+        // Blanks and comments keep an introducer for the token after them.
+        bool keepsIntroducer = false;
         if (c == u'\'' || c == u'"' || c == u'`') {
-            end = quotedEnd(select, i);
+            end = quotedEnd(select, i, backslashEscapes);
             if (c == u'\'' && end - i == placeholderSize + 2)
                 id = placeholderAt(select, i + 1, ids);
         } else if (const qsizetype comment = commentEnd(select, i); comment > i) {
             end = comment;
+            keepsIntroducer = true;
+        } else if (c.isSpace()) {
+            keepsIntroducer = true;
+        } else if (isNameCharacter(c)) {
+            end = wordEnd(select, i);
+            if (isIntroducer(QStringView(select).mid(i, end - i), QStringView(select).mid(end))) {
+                introducerAt = bound.sql.size();
+                introducerSize = end - i;
+                keepsIntroducer = true;
+            }
         } else if ((id = placeholderAt(select, i, ids))) {
             end = i + placeholderSize;
         }
         if (id && id->has_value()) {
+            // The introducer goes with the quotes: the value is bound as it is.
+            if (c == u'\'' && introducerSize > 0)
+                bound.sql.remove(introducerAt, introducerSize);
             bound.sql += u'?';
             bound.values.append(**id);
         } else {
             bound.sql += QStringView(select).mid(i, end - i);
         }
+        if (!keepsIntroducer)
+            introducerSize = 0;
         i = end;
     }
     return bound;

@@ -25,7 +25,12 @@ struct BoundSelect
 
 // Turns each "%F1%" and "%F2%" of `select` whose id is present into a "?"
 // bound to that id. A placeholder written directly between two single quotes
-// takes the quotes with it; one inside a longer quoted text, an identifier or
-// a comment stays as written, as does one whose id is absent. No id ever
-// becomes part of the SQL text.
-BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids);
+// takes the quotes with it, and a character set introducer before them
+// ("_utf8mb4'%F1%'", "N'%F1%'"); one inside a longer quoted text, an
+// identifier or a comment stays as written, as does one whose id is absent.
+// Quoted texts end where the connection's server ends them: a backslash
+// escapes the character after it only with `backslashEscapes` (not with
+// NO_BACKSLASH_ESCAPES in its sql_mode). No id ever becomes part of the SQL
+// text.
+BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids,
+                             bool backslashEscapes);

@@ -21,6 +21,21 @@ QString takeEntry(ValueListFill &fill, const QString &entryText)
     return {};
 }
 
+// Why the current row of `query` cannot be a row of the list, or the empty
+// text: an id or text that is not UTF-8 would reach the menu, the selects
+// bound on it, the settings and the table with its bytes replaced.
+QString notText(const MySqlStatement &query, int id, int text, qsizetype row)
+{
+    for (const auto &[field, name] : {std::pair(id, "id"), std::pair(text, "text")}) {
+        if (!query.isUtf8(field))
+            return QStringLiteral("The %1 in row %2 of the result is not UTF-8 text; select it "
+                                  "as text, for instance with hex(column).")
+                .arg(QLatin1StringView(name))
+                .arg(row);
+    }
+    return {};
+}
+
 } // namespace
 
 ValueListFill fillValueList(int list, const QString &entryText, const MySqlSettings &settings,
@@ -42,20 +57,30 @@ ValueListFill fillValueList(int list, const QString &entryText, const MySqlSetti
 
     // Only the ids of the lists above are bound; nothing is spliced into the
     // text, and the text goes to the server as the user wrote it.
-    const BoundSelect select = list == 1 ? BoundSelect{data + QStringLiteral(" limit 500"), {}}
-                                         : bindPlaceholders(data, ids);
+    const BoundSelect select = list == 1
+                                   ? BoundSelect{data + QStringLiteral(" limit 500"), {}}
+                                   : bindPlaceholders(data, ids, connection.backslashEscapes());
     MySqlStatement query(connection);
+    QString refusal;
     if (query.prepare(select.sql) &&
         query.execute(QVariantList(select.values.begin(), select.values.end()))) {
         // A NULL, and a field that the select does not return, are the empty text.
         const int id = query.fieldIndex(QStringLiteral("id"));
         const int text = query.fieldIndex(QStringLiteral("text"));
-        while (query.next())
+        while (query.next()) {
+            refusal = notText(query, id, text, fill.rows.size() + 1);
+            if (!refusal.isEmpty())
+                break;
             fill.rows.append(valueRowText(list, query.text(id), query.text(text)));
+        }
     }
-    // Whether preparing, running or fetching failed.
+    // Whether preparing, running or fetching failed: the list offers nothing.
     if (!query.errorText().isEmpty())
-        fill.message = QStringLiteral("Error getting data %1: ").arg(list) + query.errorText();
+        refusal = query.errorText();
+    if (!refusal.isEmpty()) {
+        fill.rows.clear();
+        fill.message = QStringLiteral("Error getting data %1: ").arg(list) + refusal;
+    }
     return fill;
 }
 

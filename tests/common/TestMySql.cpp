@@ -164,6 +164,27 @@ QList<QStringList> TestDatabase::texts(const QString &table, const QStringList &
     return texts;
 }
 
+QByteArray TestDatabase::clientPrints(const QString &sql) const
+{
+    const MySqlSettings server = settings({});
+    QProcess client;
+    // The password from the environment, never on a command line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral("mariadb"),
+                 {"--no-defaults", "--default-character-set=utf8mb4", "--batch", "--raw",
+                  "--skip-column-names", "--host", server.server, "--port", server.port, "--user",
+                  server.user, "--database", server.database, "--execute", sql});
+    if (!client.waitForFinished(60000) || client.exitCode() != 0) {
+        qWarning() << "mariadb:" << client.errorString() << client.readAllStandardError();
+        return {};
+    }
+    QByteArray printed = client.readAllStandardOutput();
+    printed.chop(1);
+    return printed;
+}
+
 namespace {
 
 // The PID that a server of mariadb.sh wrote into its data folder; 0 when none.

@@ -76,6 +76,10 @@ public:
     // server's own dumps write it), ordered by `orderBy` (SQL).
     QList<QStringList> texts(const QString &table, const QStringList &columns,
                              const QString &orderBy);
+    // What the mariadb client prints for the rows of `sql` with --batch --raw:
+    // each value's bytes as the server sent them, NULL as "NULL", a tab
+    // between values and a line end between rows; empty when it fails.
+    QByteArray clientPrints(const QString &sql) const;
 
 private:
     MySqlSettings m_server;

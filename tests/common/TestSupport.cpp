@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -99,15 +100,46 @@ bool dropFileAccessOverride()
     return syscall(SYS_capset, &header, data) == 0;
 }
 
-bool limitAddressSpace(quint64 headroom)
+namespace {
+
+// The bytes of address space that this process takes now; 0 when unknown.
+quint64 addressSpaceInUse()
 {
     quint64 inUse = 0;
     for (const QByteArray &line : readFile(QStringLiteral("/proc/self/status")).split('\n')) {
         if (line.startsWith("VmSize:"))
             inUse = line.mid(7).trimmed().split(' ').value(0).toULongLong() << 10;
     }
+    return inUse;
+}
+
+} // namespace
+
+bool limitAddressSpace(quint64 headroom)
+{
+    const quint64 inUse = addressSpaceInUse();
     const struct rlimit limit = {rlim_t(inUse + headroom), rlim_t(inUse + headroom)};
     return inUse > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+AddressSpaceCap::AddressSpaceCap(quint64 headroom)
+{
+    const quint64 inUse = addressSpaceInUse();
+    struct rlimit limit = {};
+    if (inUse == 0 || getrlimit(RLIMIT_AS, &limit) != 0)
+        return;
+    m_before = limit.rlim_cur;
+    limit.rlim_cur = std::min<rlim_t>(inUse + headroom, limit.rlim_max);
+    m_set = setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+AddressSpaceCap::~AddressSpaceCap()
+{
+    struct rlimit limit = {};
+    if (!m_set || getrlimit(RLIMIT_AS, &limit) != 0)
+        return;
+    limit.rlim_cur = rlim_t(m_before);
+    setrlimit(RLIMIT_AS, &limit);
 }
 
 } // namespace TestSupport

@@ -36,6 +36,26 @@ void pauseChild();
 // AddressSanitizer (SKIP_UNDER_ADDRESS_SANITIZER).
 bool limitAddressSpace(quint64 headroom);
 
+// The same limit within this process while the object lives: an allocation
+// beyond it fails at once, as on a machine without the memory, where without
+// it the system would promise the memory and only touching it would fail.
+// Only the soft limit is lowered, so that the one before comes back.
+class AddressSpaceCap
+{
+public:
+    explicit AddressSpaceCap(quint64 headroom);
+    ~AddressSpaceCap();
+    AddressSpaceCap(const AddressSpaceCap &) = delete;
+    AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
+
+    // False when the limit could not be set.
+    bool isSet() const { return m_set; }
+
+private:
+    quint64 m_before = 0;
+    bool m_set = false;
+};
+
 // Takes from this process the right to read and search files whatever their
 // permissions, which root has: a file without read permission then fails
 // to open as it does for any other user. False when it could not be taken.

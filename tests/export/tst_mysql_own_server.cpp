@@ -42,6 +42,7 @@ private Q_SLOTS:
     void undoneOnLockWait();
     void selectsAsWritten_data();
     void selectsAsWritten();
+    void noBackslashEscapes();
     void insertPreparedOnce();
 
 private:
@@ -182,6 +183,13 @@ void TestMySqlOwnServer::selectsAsWritten_data()
         << R"(select id, text from p where text in ('?', ':name', 'it\'s :x') or id = ? )"
            "order by id -- it's %F1%"
         << "1 - it's :x | 3 - :name | 4 - ? | 5 - -- it's";
+    QTest::newRow("placeholders after character set introducers")
+        << "list 2"
+        << "select id, text from p where id = _utf8mb4'%F1%' or text = N'%F1%' or "
+           "text = _latin1 '%F1%' order by id"
+        << std::optional<QString>(":name")
+        << "select id, text from p where id = ? or text = ? or text =  ? order by id"
+        << "3 - :name";
     QTest::newRow("query test, a block comment and :name in a literal")
         << "query test"
         << R"(select id, text from p /* ' */ where text = ':name')" << none
@@ -233,6 +241,23 @@ void TestMySqlOwnServer::selectsAsWritten()
     // A statement refused for its values never runs.
     if (result.contains(QStringLiteral("The statement was not run")))
         QCOMPARE(logged(QStringLiteral("Execute"), QStringLiteral("select")), 0);
+}
+
+// A server that takes a backslash in a quoted text for a character like any
+// other: the placeholders are found where it reads them.
+void TestMySqlOwnServer::noBackslashEscapes()
+{
+    OwnMySqlServer server({"--sql-mode=NO_BACKSLASH_ESCAPES"});
+    QVERIFY2(server.startError().isEmpty(), qPrintable(server.startError()));
+    TestDatabase db(server.settings(), QStringLiteral("b`'"));
+    QVERIFY(db.createTable("p", "id INT PRIMARY KEY, text VARCHAR(20)"));
+    QVERIFY(db.exec(R"(INSERT INTO p VALUES (1, '\'), (2, 'a\'), (3, '\''b'))"));
+    const QString select =
+        R"(select id, text from p where text <> '\' and id <> '%F1%' order by id)";
+    const ValueListFill fill = fillValueList(
+        2, MatchEntry({"2", "x (text)", "Data", select}).text(), db.settings({}), {"2", {}});
+    QCOMPARE(fill.message, QString());
+    QCOMPARE(fill.rows, QStringList{R"(3 - \'b)"});
 }
 
 // One statement prepared for the whole export, then one execution per row

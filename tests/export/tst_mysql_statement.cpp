@@ -3,7 +3,10 @@
 #include "MySqlStatement.h"
 #include "TestMySql.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <cmath>
+#include <cstring>
 
 using Rows = QList<QStringList>;
 
@@ -31,6 +34,7 @@ private Q_SLOTS:
     void valueCounts_data();
     void valueCounts();
     void executedAgainAfterFetch();
+    void floatingPointTexts();
 
 private:
     std::optional<TestDatabase> m_db;
@@ -129,6 +133,77 @@ void TestMySqlStatement::executedAgainAfterFetch()
     QCOMPARE(select.fieldIndex("L`ONG"), 0);
     QCOMPARE(select.fieldIndex("s"), 1);
     QCOMPARE(select.fieldIndex("t"), -1);
+}
+
+// FLOAT and DOUBLE values of every kind, each as the mariadb client prints
+// it, also where the client library writes none (a text wider than its
+// ZEROFILL column's display width) and in every row after such a value.
+void TestMySqlStatement::floatingPointTexts()
+{
+    // Each column with the largest magnitude that it takes.
+    const QList<std::pair<QString, double>> columns = {
+        {"DOUBLE", 1.7e308},          {"FLOAT", 3.4e38},
+        {"DOUBLE ZEROFILL", 1.7e308}, {"FLOAT ZEROFILL", 3.4e38},
+        {"DOUBLE(30,5)", 1e24},       {"DOUBLE(20,4) ZEROFILL", 1e15},
+        {"FLOAT(7,2) ZEROFILL", 1e4}, {"FLOAT(12,0) ZEROFILL", 1e11}};
+    QStringList definitions = {"n INT PRIMARY KEY"};
+    QStringList names;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        names.append(QStringLiteral("c%1").arg(i));
+        definitions.append(names.last() + u' ' + columns[i].first);
+    }
+    QVERIFY(m_db->createTable("floats", definitions.join(u',')));
+
+    // Any bits, any powers of ten, a few digits, and the edges of the plain
+    // form (a point 14 places left, 15 digits right of the first one).
+    QRandomGenerator random(30);
+    QList<double> numbers = {0, 1, 0.1, 999.99, 1e15, 1e16, 123456789012345.6};
+    numbers += {1234567890123456.7, 1e-14, 1.5e-15, 1.2345678901234567e-100, 0.000001234567};
+    while (numbers.size() < 1200) {
+        double number = 0;
+        switch (numbers.size() % 3) {
+        case 0:
+            do {
+                const quint64 bits = random.generate64();
+                std::memcpy(&number, &bits, sizeof number);
+            } while (!std::isfinite(number));
+            break;
+        case 1:
+            number = random.generateDouble() * std::pow(10.0, random.bounded(-20, 21));
+            break;
+        default:
+            number = double(random.bounded(1000000)) / std::pow(10.0, random.bounded(0, 8));
+        }
+        numbers.append(numbers.size() % 2 ? -number : number);
+    }
+    QStringList rows;
+    for (qsizetype n = 0; n < numbers.size(); ++n) {
+        QStringList values = {QString::number(n)};
+        for (const auto &[type, largest] : columns) {
+            double value = std::fmod(numbers[n], largest);
+            if (type.contains(QStringLiteral("ZEROFILL")))
+                value = std::fabs(value);
+            values.append(QString::number(value, 'g', 17));
+        }
+        rows.append(u'(' + values.join(u',') + u')');
+    }
+    QVERIFY(m_db->exec("INSERT INTO floats VALUES " + rows.join(u',')));
+
+    const QString select = "SELECT " + names.join(u',') + " FROM floats ORDER BY n";
+    const QByteArrayList printed = m_db->clientPrints(select).split('\n');
+    QCOMPARE(printed.size(), numbers.size());
+    MySqlConnection connection(m_db->settings({}));
+    MySqlStatement read(connection);
+    QVERIFY(read.prepare(select) && read.execute());
+    for (const QByteArray &line : printed) {
+        QVERIFY2(read.next(), qPrintable(read.errorText()));
+        QStringList texts;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            texts.append(read.text(int(i)));
+        QCOMPARE(texts.join(u'\t'), QString::fromLatin1(line));
+    }
+    QVERIFY(!read.next());
+    QCOMPARE(read.errorText(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestMySqlStatement)

@@ -11,13 +11,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
 
-Q_DECLARE_METATYPE(std::optional<QByteArray>)
+// What the mariadb client prints for each row of a column; none for NULL.
+using Printed = QList<std::optional<QByteArray>>;
+Q_DECLARE_METATYPE(Printed)
 
 namespace {
 
@@ -170,9 +171,6 @@ private Q_SLOTS:
 private:
     // `%DB%` in `text` replaced by the test database's name.
     QString inDatabase(QString text) const;
-    // What the mariadb client prints for the one value that `sql` selects,
-    // without the line's end; empty when it fails.
-    QByteArray clientPrints(const QString &sql) const;
 
     // The test tables, in a database of their own.
     std::unique_ptr<TestDatabase> m_db;
@@ -357,6 +355,13 @@ void TestMySqlWindow::fills_data()
         << QStringList{"Building", buildings, "Room", missing, "Desk", desksOfBuilding}
         << QStringList{"Building: " + b1, "Room: ", "Desk: [1 - Window] | 2 - Door | 4 - Corner"}
         << QStringList{"Error getting data 2: Table '%DB%.missing' doesn't exist"};
+    QTest::newRow("list 2's text not UTF-8")
+        << QStringList{"Building", buildings,
+                       "Room",     "select id, 0xFF as text from rooms where building = '%F1%'",
+                       "Desk",     desksOfBuilding}
+        << QStringList{"Building: " + b1, "Room: ", "Desk: [1 - Window] | 2 - Door | 4 - Corner"}
+        << QStringList{"Error getting data 2: The text in row 1 of the result is not UTF-8 text; "
+                       "select it as text, for instance with hex(column)."};
     QTest::newRow("list 3's select fails in both runs")
         << QStringList{"Building", buildings, "Room", rooms, "Desk", missing}
         << QStringList{"Building: " + b1, "Room: [11 - Hall] | 12", "Desk: "}
@@ -655,36 +660,24 @@ void TestMySqlWindow::exports()
              (QList<QStringList>{QStringList{"Meeting"} + row, QStringList{"Call"} + row}));
 }
 
-QByteArray TestMySqlWindow::clientPrints(const QString &sql) const
-{
-    const MySqlSettings server = m_db->settings({});
-    QProcess client;
-    // The password from the environment, never on a command line.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
-    client.setProcessEnvironment(environment);
-    client.start(QStringLiteral("mariadb"),
-                 {"--no-defaults", "--default-character-set=utf8mb4", "--batch", "--raw",
-                  "--skip-column-names", "--host", server.server, "--port", server.port, "--user",
-                  server.user, "--database", server.database, "--execute", sql});
-    if (!client.waitForFinished(60000) || client.exitCode() != 0) {
-        qWarning() << "mariadb:" << client.errorString() << client.readAllStandardError();
-        return {};
-    }
-    QByteArray printed = client.readAllStandardOutput();
-    printed.chop(1);
-    return printed;
-}
-
 void TestMySqlWindow::columnTypes_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("value"); // SQL
-    // As the mariadb client prints it; none for NULL.
-    QTest::addColumn<std::optional<QByteArray>>("printed");
+    QTest::addColumn<QStringList>("values"); // SQL, one a row
+    // As the mariadb client prints each; none for NULL.
+    QTest::addColumn<Printed>("printed");
+    // Why list 1 offers nothing; empty when it offers the values.
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("capped"); // whether the window works under a cap on memory
 
-    const auto row = [](const char *type, const char *value, std::optional<QByteArray> printed) {
-        QTest::addRow("%s %s", type, value) << type << value << printed;
+    const auto rows = [](const char *type, const QStringList &values, const Printed &printed,
+                         const QString &refusal = {}, bool capped = false) {
+        QTest::addRow("%s %s%s", type, qPrintable(values.join(QStringLiteral(", "))),
+                      capped ? ", capped" : "")
+            << type << values << printed << refusal << capped;
+    };
+    const auto row = [&](const char *type, const char *value, std::optional<QByteArray> printed) {
+        rows(type, {value}, {printed});
     };
     row("INT", "-2147483648", "-2147483648");
     row("BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615");
@@ -702,47 +695,114 @@ void TestMySqlWindow::columnTypes_data()
     row("INT(5) ZEROFILL", "42", "00042");
     row("INT(30) ZEROFILL", "7", QByteArray(29, '0') + '7');
     row("BIGINT(20) UNSIGNED ZEROFILL", "1", "00000000000000000001");
+    rows("BIGINT(10) ZEROFILL", {"42", "18446744073709551615"},
+         {"0000000042", "18446744073709551615"});
     row("FLOAT(6,2) ZEROFILL", "3.5", "003.50");
+    // Wider than the display width: the server pads nothing.
+    rows("FLOAT(5,2) ZEROFILL", {"1.5", "12.25", "999.99"}, {"01.50", "12.25", "999.99"});
+    row("FLOAT(5,2) ZEROFILL", "999.99", "999.99");
+    rows("DOUBLE ZEROFILL", {"1", "1.2345678901234567e-100"},
+         {"0000000000000000000001", "1.2345678901234567e-100"});
+    row("FLOAT ZEROFILL", "0.000001234567", "0.00000123457");
+    row("DOUBLE(10,2) ZEROFILL", "12345678.9", "12345678.90");
+    row("FLOAT(7,2) ZEROFILL", "99999.99", "99999.99");
     row("DATETIME(3)", "'2024-05-15 14:30:00.125'", "2024-05-15 14:30:00.125");
     row("DATE", "'2024-02-29'", "2024-02-29");
     row("TIME", "'-838:59:59'", "-838:59:59");
     row("TIME(6)", "'12:34:56.000001'", "12:34:56.000001");
     row("YEAR", "2024", "2024");
-    // A BIT prints as its raw bytes.
+    // A BIT or a binary string prints as its raw bytes, which are text when UTF-8.
     row("BIT(8)", "b'01000001'", "A");
     row("BIT(1)", "b'1'", "\x01");
+    row("VARBINARY(8)", "0xC3A9", "\xC3\xA9");
+    // Other bytes never pass for text.
+    const QString notUtf8 = QStringLiteral("The id in row %1 of the result is not UTF-8 text; "
+                                           "select it as text, for instance with hex(column).");
+    rows("BIT(8)", {"b'10000000'"}, {"\x80"}, notUtf8.arg(1));
+    rows("BINARY(4)", {"0x80FF0001"}, {QByteArray("\x80\xFF\x00\x01", 4)}, notUtf8.arg(1));
+    rows("VARBINARY(8)", {"'ok'", "0xC328"}, {"ok", "\xC3\x28"}, notUtf8.arg(2));
+    rows("BLOB", {"0xFFFE00"}, {QByteArray("\xFF\xFE\x00", 3)}, notUtf8.arg(1));
+    rows("POINT", {"point(1, 2)"},
+         {QByteArray(4, '\0') + QByteArray::fromHex("0101000000000000000000f03f0000000000000040")},
+         notUtf8.arg(1));
     row("ENUM('a', 'it''s `x`')", "'it''s `x`'", "it's `x`");
     row("JSON", R"('{"a": [1, "x\\"y"], "b": null}')", R"({"a": [1, "x\"y"], "b": null})");
     // 200,000 bytes of one-, two-, three- and four-byte characters.
-    row("LONGTEXT", "repeat('\\'ü€😀', 20000)", QString("'ü€😀").repeated(20000).toUtf8());
+    const char *longText = "repeat('\\'ü€😀', 20000)";
+    const QByteArray longPrinted = QString("'ü€😀").repeated(20000).toUtf8();
+    row("LONGTEXT", longText, longPrinted);
+    rows("LONGTEXT", {longText}, {longPrinted}, {}, true);
     row("INT", "NULL", std::nullopt);
 }
 
 // Each value of a list's select as the server writes it, whatever its type:
-// as the id and the text of a row, and into the table by the export.
+// as the id and the text of a row, bound for a second list's select, and
+// into the table by the export; or, where it is no text, nothing and a
+// message.
 void TestMySqlWindow::columnTypes()
 {
     QFETCH(QString, type);
-    QFETCH(QString, value);
-    QFETCH(std::optional<QByteArray>, printed);
+    QFETCH(QStringList, values);
+    QFETCH(Printed, printed);
+    QFETCH(QString, refusal);
+    QFETCH(bool, capped);
     QVERIFY(m_db->exec("drop table if exists `ty``ped`"));
-    QVERIFY(m_db->createTable("ty`ped", "`v``al 'x'` " + type));
-    QVERIFY(m_db->exec("insert into `ty``ped` values (" + value + ")"));
-    QCOMPARE(clientPrints("select `v``al 'x'` from `ty``ped`"), printed.value_or("NULL"));
+    QVERIFY(m_db->createTable("ty`ped", "n int auto_increment primary key, `v``al 'x'` " + type));
+    QVERIFY(m_db->exec("insert into `ty``ped` (`v``al 'x'`) values (" +
+                       values.join(QStringLiteral("), (")) + ")"));
+    QByteArrayList lines;
+    QStringList texts;
+    for (const std::optional<QByteArray> &value : printed) {
+        lines.append(value.value_or("NULL"));
+        texts.append(QString::fromUtf8(value.value_or(QByteArray())));
+    }
+    QCOMPARE(m_db->clientPrints("select `v``al 'x'` from `ty``ped` order by n"), lines.join('\n'));
 
-    const QString text = QString::fromUtf8(printed.value_or(QByteArray()));
-    QCOMPARE(text.toUtf8(), printed.value_or(QByteArray()));
+    // A result gets room for the values that it holds, never for all that its
+    // columns could hold (4 GiB for a LONGTEXT).
+    std::optional<TestSupport::AddressSpaceCap> cap;
+    if (capped) {
+        SKIP_UNDER_ADDRESS_SANITIZER();
+        cap.emplace(quint64(1) << 30);
+        QVERIFY(cap->isSet());
+    }
     app().setMySql(m_db->settings(wideEvents));
     app().MySQLmatch = mappingWith(
-        {"Value", "select `v``al 'x'` as id, `v``al 'x'` as text from `ty``ped`", "", "", "", ""});
+        {"Value", "select `v``al 'x'` as id, `v``al 'x'` as text from `ty``ped` order by n",
+         "Found",
+         "select `v``al 'x'` as id, 'found' as text from `ty``ped` where concat(`v``al 'x'`) = "
+         "%F1%",
+         "", ""});
+    // The last row is chosen; the second list finds its row by the text bound.
+    const bool offered = refusal.isEmpty();
+    const bool stored = offered && printed.last();
     const QStringList messages = pressExport([&](wMySQL *window) {
+        QStringList rows;
+        for (const QString &text : texts)
+            rows.append(text + QStringLiteral(" - ") + text);
+        if (offered)
+            rows.first() = u'[' + rows.first() + u']';
         QCOMPARE(shown(window->MySQLExtraF1(), window->MySQLExtraPopup1()),
-                 QStringLiteral("Value: [%1 - %1]").arg(text));
+                 QStringLiteral("Value: ") + (offered ? rows.join(QStringLiteral(" | ")) : ""));
+        window->MySQLExtraPopup1()->setCurrentIndex(window->MySQLExtraPopup1()->count() - 1);
+        QCOMPARE(shown(window->MySQLExtraF2(), window->MySQLExtraPopup2()),
+                 !offered ? QStringLiteral("Untitled: ")
+                 : stored ? QStringLiteral("Found: [%1 - found]").arg(texts.last())
+                          : QStringLiteral("Found: "));
         window->btnExportMySQL()->click();
     });
-    QCOMPARE(messages, QStringList{"Export to MySQL successful!"});
-    const QString stored = printed ? text : QStringLiteral("\\N");
-    QCOMPARE(m_db->texts(wideEvents, {"building"}, "n"), (QList<QStringList>{{stored}, {stored}}));
+    cap.reset();
+    QStringList expected = {"Export to MySQL successful!"};
+    if (!offered)
+        expected.prepend(QStringLiteral("Error getting data 1: ") + refusal);
+    QCOMPARE(messages, expected);
+    // Neither replaced bytes nor another row's value in the settings or the table.
+    const QString chosen = stored ? texts.last() : QString();
+    QCOMPARE(MatchEntry::parse(app().MySQLmatch[MatchExtraField1]).chosenValue(), chosen);
+    QCOMPARE(MatchEntry::parse(app().MySQLmatch[MatchExtraField2]).chosenValue(), chosen);
+    const QString inTable = stored ? chosen : QStringLiteral("\\N");
+    QCOMPARE(m_db->texts(wideEvents, {"building", "room"}, "n"),
+             (QList<QStringList>{{inTable, inTable}, {inTable, inTable}}));
     QVERIFY(m_db->exec("delete from " + quotedIdentifier(wideEvents)));
 }
 

@@ -32,11 +32,14 @@ void TestValueLists::placeholders_data()
     QTest::addColumn<std::optional<QString>>("f2");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("values");
+    // Whether the server takes a backslash in a quoted text for an escape.
+    QTest::addColumn<bool>("backslashEscapes");
 
     const std::optional<QString> none;
     const auto row = [](const char *name, const QString &select, std::optional<QString> f1,
-                        std::optional<QString> f2, const QString &sql, const QStringList &values) {
-        QTest::newRow(name) << select << f1 << f2 << sql << values;
+                        std::optional<QString> f2, const QString &sql, const QStringList &values,
+                        bool backslashEscapes = true) {
+        QTest::newRow(name) << select << f1 << f2 << sql << values << backslashEscapes;
     };
     const QString rooms = QStringLiteral("select id, text from rooms where building = ");
     row("between single quotes", rooms + "'%F1%'", "B1", none, rooms + "?", {"B1"});
@@ -75,6 +78,39 @@ void TestValueLists::placeholders_data()
         {"%F2%", "'; drop table r; --"});
     row("no placeholder", "select id, text from r where a = '?'", "B1", "B2",
         "select id, text from r where a = '?'", {});
+
+    // With NO_BACKSLASH_ESCAPES a backslash is a character like any other.
+    const QString backslash = R"(select id, text from r where t <> '\' and b = '%F1%')";
+    row("backslash before a closing quote", backslash, "B1", none,
+        R"(select id, text from r where t <> '\' and b = ?)", {"B1"}, false);
+    row("backslash escaping a quote", backslash, "B1", none,
+        R"(select id, text from r where t <> '\' and b = '?')", {"B1"});
+    row("backslash before the closing double quote",
+        R"(select id, text from r where t in ("a\", '%F1%') or u = 'b\\')", "B1", none,
+        R"(select id, text from r where t in ("a\", ?) or u = 'b\\')", {"B1"}, false);
+    row("doubled quote without backslash escapes",
+        R"(select id, text from r where t = 'it''s \' or b = '%F1%')", "B1", none,
+        R"(select id, text from r where t = 'it''s \' or b = ?)", {"B1"}, false);
+
+    // A character set introducer goes with the quotes.
+    row("introducer", "select id, text from r where b = _utf8mb4'%F1%' collate utf8mb4_bin", "B1",
+        none, "select id, text from r where b = ? collate utf8mb4_bin", {"B1"});
+    row("introducer across a blank and a comment",
+        "select id, text from r where b = _latin1 /* x */\n'%F2%'", none, "B2",
+        "select id, text from r where b =  /* x */\n?", {"B2"});
+    row("national introducers", "select id, text from r where b = N'%F1%' or c = n'%F2%'", "B1",
+        "B2", "select id, text from r where b = ? or c = ?", {"B1", "B2"});
+    row("introducer, no selected text", "select id, text from r where b = _utf8mb4'%F1%'", none,
+        none, "select id, text from r where b = _utf8mb4'%F1%'", {});
+    row("introducer before a longer literal", "select id, text from r where b = _utf8mb4'%F1%x'",
+        "B1", none, "select id, text from r where b = _utf8mb4'%F1%x'", {});
+    row("a name that ends in an introducer's form",
+        "select id, text from r where b = x_utf8mb4'%F1%' or c = AN'%F1%'", "B1", none,
+        "select id, text from r where b = x_utf8mb4? or c = AN?", {"B1", "B1"});
+    row("N before a blank is a name", "select id, text from r where b = N '%F1%'", "B1", none,
+        "select id, text from r where b = N ?", {"B1"});
+    row("introducer before something else", "select id, text, _utf8mb4 x from r where b = '%F1%'",
+        "B1", none, "select id, text, _utf8mb4 x from r where b = ?", {"B1"});
 }
 
 void TestValueLists::placeholders()
@@ -82,7 +118,8 @@ void TestValueLists::placeholders()
     QFETCH(QString, select);
     QFETCH(std::optional<QString>, f1);
     QFETCH(std::optional<QString>, f2);
-    const BoundSelect bound = bindPlaceholders(select, {f1, f2});
+    QFETCH(bool, backslashEscapes);
+    const BoundSelect bound = bindPlaceholders(select, {f1, f2}, backslashEscapes);
     QTEST(bound.sql, "sql");
     QTEST(bound.values, "values");
     QCOMPARE(bound.sql.count(u'?') - select.count(u'?'), bound.values.size());
