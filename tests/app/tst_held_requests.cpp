@@ -19,6 +19,7 @@
 #include "wMySQL.h"
 #include "wPrefs.h"
 
+#include <QDBusConnectionInterface>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void activationUnminimises_data();
     void activationUnminimises();
     void runsDuringTheUpdateCheck();
+    // Last: the program quits.
+    void quitRunsTheRequestsAnsweredBefore();
 
 private:
     // Hands `files` over by a later start of the real program (none: only
@@ -419,5 +422,34 @@ void TestHeldRequests::runsDuringTheUpdateCheck()
 }
 
 // A keyring that a test freezes holds a step until the test lets it go on.
+void TestHeldRequests::quitRunsTheRequestsAnsweredBefore()
+{
+    // A later start has had its answer, and ended with 0, while a handler
+    // held its request; the handler then quits. The request runs before the
+    // program ends, and the bus lets go of the name once it has.
+    listFirst();
+    QString fileAtClose;
+    bool nameHeldAtClose = true;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
+        fileAtClose = app().file;
+        nameHeldAtClose = QDBusConnection(QStringLiteral("first"))
+                              .interface()
+                              ->isServiceRegistered(ApplicationBus::serviceName())
+                              .value();
+    });
+    bool handedOver = false;
+    QTimer::singleShot(0, qApp, [&] {
+        handedOver = handOver({calendar("second.ics")});
+        QCOMPARE(listed(), QStringLiteral("first.ics, 3 rows"));
+        QCoreApplication::quit();
+    });
+    QCOMPARE(App::instance().exec(), 0);
+    QVERIFY(handedOver);
+    QCOMPARE(fileAtClose, calendar("second.ics"));
+    QVERIFY(!nameHeldAtClose);
+    // No main window made during the shutdown.
+    QVERIFY(!Window1::existing());
+}
+
 ORVANEL_APP_TEST_MAIN_WITH(TestHeldRequests, CredentialStore(testCredentialService(), 60000))
 #include "tst_held_requests.moc"
