@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end: the real program under Xvfb in a private session bus, started
 # while the owner of its bus name goes away: a stand-in that leaves without
-# an answer when asked to open a file, and the program itself quitting
+# an answer when asked to open a file, one that answers as a program that
+# quits and still holds the name a moment, and the program itself quitting
 # (Ctrl+Q) while a keyring that does not answer holds its save. The later
 # start runs as the program then and lists its file: once the owner has
 # gone, either a program shows the file or the later start has ended with an
@@ -44,33 +45,38 @@ ended_with() {
     ended=$?
 }
 
-# A stand-in owns the name; asked to open a.ics, it leaves without an answer.
-"$stand_in" >"$work/stand-in.log" 2>&1 &
-stand_in_pid=$!
-logged "$work/stand-in.log" ready || { cat "$work/stand-in.log"; fail "the stand-in did not take the name"; }
-e2e_program "$work/a.ics" "$work/a.log"
-ended_with "$stand_in_pid"
-kill -0 "$app_pid" 2>/dev/null || fail "the start that found the stand-in has ended"
-echo "the stand-in left without an answer; the later start runs as the program and lists a.ics"
-e2e_quit "$main_window"
-[ $app_status -eq 0 ] || fail "the program exited with $app_status"
+# A stand-in owns the name: asked to open a.ics, it leaves without an
+# answer; asked to open b.ics, it answers as a program that quits, and lets
+# go of the name once the later start waits for it.
+for case in leave:a quit:b; do
+    mode=${case%:*} file=${case#*:}.ics
+    "$stand_in" "$mode" >"$work/stand-in.log" 2>&1 &
+    stand_in_pid=$!
+    logged "$work/stand-in.log" ready || { cat "$work/stand-in.log"; fail "the stand-in did not take the name"; }
+    e2e_program "$work/$file" "$work/later.log"
+    ended_with "$stand_in_pid"
+    kill -0 "$app_pid" 2>/dev/null || fail "the start that found the stand-in has ended"
+    echo "the stand-in that does \"$mode\" went; the later start runs as the program and lists $file"
+    e2e_quit "$main_window"
+    [ $app_status -eq 0 ] || fail "the program exited with $app_status"
+done
 
 # An older settings file with the password in it, and a keyring that does
 # not answer (stopped): the start tells that the keyring did not take the
 # password, and each save waits 5 s for it.
 e2e_settings 127.0.0.1 3306 user secret db events
 kill -STOP "$session_keyring_pid"
-"$program" "$work/b.ics" >"$work/first.log" 2>&1 &
+"$program" "$work/a.ics" >"$work/first.log" 2>&1 &
 app_pid=$!
 first_pid=$app_pid
 message=$(window_titled Orvanel) || { cat "$work/first.log"; fail "no message about the keyring"; }
 keys "$message" Return
-main=$(window_titled 'b\.ics') || { cat "$work/first.log"; fail "b.ics was not listed"; }
+main=$(window_titled 'a\.ics') || { cat "$work/first.log"; fail "a.ics was not listed"; }
 
 # Ctrl+Q; once the windows have closed, and the save waits on the keyring,
 # a later start with c.ics.
 keys "$main" ctrl+q
-gone 'b\.ics' || fail "Ctrl+Q did not close the main window"
+gone 'a\.ics' || fail "Ctrl+Q did not close the main window"
 kill -0 "$first_pid" 2>/dev/null || fail "the program ended without waiting on the keyring"
 "$program" "$work/c.ics" >"$work/later.log" 2>&1 &
 later_pid=$!
