@@ -39,6 +39,8 @@ private Q_SLOTS:
     void handsOverWhileBusy_data();
     void handsOverWhileBusy();
     void stoppedProgramGetsNoSecondWindow();
+    // Last: the program quits.
+    void quitRunsTheRequestOnItsWay();
 
 private:
     // The calendar whose rebuild takes long, written at its first use.
@@ -303,6 +305,30 @@ void TestSecondStart::stoppedProgramGetsNoSecondWindow()
     QVERIFY(third.waitForEnd(60s));
     QCOMPARE(third.exitCode(), 0);
     QCOMPARE(running.state(), QProcess::Running);
+}
+
+void TestSecondStart::quitRunsTheRequestOnItsWay()
+{
+    // This program's main thread waits without looking at its events while
+    // a later start has its answer, and then quits: the request, answered
+    // but not yet taken, is listed before the program ends, and no main
+    // window is made during the shutdown.
+    const QString second = m_dir.filePath(QStringLiteral("second.ics"));
+    App::instance().Event_OpenDocument(m_dir.filePath(QStringLiteral("first.ics")));
+    QString fileAtClose;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { fileAtClose = app().file; });
+    std::optional<SecondStart> later;
+    bool ended = false;
+    QTimer::singleShot(0, qApp, [&] {
+        later.emplace(QStringList{second}, m_first.laterStart());
+        ended = later->waitForEnd(60s);
+        QCoreApplication::quit();
+    });
+    QCOMPARE(App::instance().exec(), 0);
+    QVERIFY(ended);
+    QCOMPARE(later->exitCode(), 0);
+    QCOMPARE(fileAtClose, second);
+    QVERIFY(!Window1::existing());
 }
 
 ORVANEL_APP_TEST_MAIN(TestSecondStart)
