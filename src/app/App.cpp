@@ -17,7 +17,6 @@
 #include "wPrefs.h"
 
 #include <QFileOpenEvent>
-#include <QScopedValueRollback>
 #include <QThread>
 
 App::App(int &argc, char **argv, CredentialStore credentials)
@@ -71,7 +70,7 @@ void App::Event_Open()
     Window1::instance()->show();
     if (!m_readProblem.isEmpty())
         showMessage(std::exchange(m_readProblem, QString()));
-    m_settingsRead = true;
+    m_gate.open();
     runHeld();
     updateCheck(UpdateCheck::configuredServer());
 }
@@ -82,7 +81,7 @@ void App::updateCheck(const QString &server)
     {
         // The desktop's requests run during the wait, as the main window's
         // handlers do.
-        const QScopedValueRollback requestsRun(m_requestDepth, m_handling);
+        const RequestGate::Wait requestsRun(m_gate);
         reply = UpdateCheck::get(UpdateCheck::versionFileUrl(server), m_updateCheckInactivityMs);
     }
     const QString version = UpdateCheck::newerVersion(QString::fromUtf8(reply),
@@ -97,6 +96,8 @@ void App::updateCheck(const QString &server)
 
 void App::Event_Close()
 {
+    // Also when the event loop ended without a quit that closed it.
+    m_gate.close();
     Preferences(QStringLiteral("S"));
 }
 
@@ -181,7 +182,8 @@ void App::requestActivation()
 {
     // A modal window keeps the focus: it comes back at once, with the main
     // window below it; the main window's own turn comes once it has closed.
-    if (QWidget *modal = QApplication::activeModalWidget(); modal && m_settingsRead) {
+    if (QWidget *modal = QApplication::activeModalWidget();
+        modal && m_gate.state() == RequestGate::State::Open) {
         if (Window1 *window = Window1::existing())
             unMinimise(window);
         bringBack(modal);
@@ -189,8 +191,9 @@ void App::requestActivation()
     deliver([this] { activateMainWindow(); });
 }
 
-void App::takeRequestsFrom(const ApplicationBus &bus)
+void App::takeRequestsFrom(ApplicationBus &bus)
 {
+    m_bus = &bus;
     connect(&bus, &ApplicationBus::activateRequested, this, &App::requestActivation);
     connect(&bus, &ApplicationBus::appleEventReceived, this, &App::requestAppleEvent);
 }
@@ -203,8 +206,7 @@ void App::deliver(std::function<void()> request)
 
 bool App::mayRunRequests() const
 {
-    // One level more than m_requestDepth: the event that brought the request.
-    return m_settingsRead && !QApplication::activeModalWidget() && m_handling <= m_requestDepth + 1;
+    return m_gate.mayRun(QApplication::activeModalWidget() != nullptr);
 }
 
 void App::runHeld()
@@ -214,17 +216,32 @@ void App::runHeld()
         m_held.erase(m_held.begin());
         request();
     }
+    if (m_held.empty() && std::exchange(m_quitWanted, false))
+        QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool App::beginQuitting()
+{
+    // A later start that has had its answer ended with status 0: its file
+    // is shown before the program ends. From here on, later starts find no
+    // program and run as the program themselves.
+    if (!quitting() && (!m_held.empty() || (m_bus && !m_bus->close()))) {
+        m_quitWanted = true;
+        return false;
+    }
+    m_gate.close();
+    return true;
 }
 
 bool App::notify(QObject *receiver, QEvent *event)
 {
     if (QThread::currentThread() != thread())
         return QApplication::notify(receiver, event);
-    ++m_handling;
+    m_gate.enterHandler();
     const bool handled = QApplication::notify(receiver, event);
     // The handler that held the requests back has ended; they run from the
     // event loop, after anything that it posted.
-    if (--m_handling == m_requestDepth && !m_held.empty() && mayRunRequests())
+    if (m_gate.leaveHandler() && !m_held.empty() && mayRunRequests())
         QMetaObject::invokeMethod(this, &App::runHeld, Qt::QueuedConnection);
     return handled;
 }
@@ -238,6 +255,11 @@ void App::activateMainWindow()
 
 bool App::event(QEvent *event)
 {
+    // Before the windows close: quitting closes the door first.
+    if (event->type() == QEvent::Quit && !beginQuitting()) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FileOpen) {
         requestOpenDocument(static_cast<QFileOpenEvent *>(event)->file());
         return true;

@@ -4,10 +4,12 @@
 #include "AppleEvent.h"
 #include "CalendarCache.h"
 #include "CredentialStore.h"
+#include "RequestGate.h"
 #include "SettingsFile.h"
 #include "UpdateCheck.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -61,17 +63,17 @@ public:
 
     // The desktop's requests, handed to Event_OpenDocument,
     // Event_HandleAppleEvent or activateMainWindow one after the other in
-    // the order they came. Each waits until Event_Open has read the
-    // settings, and until no modal window is open and no handler is still at
-    // work, so that none runs inside another: a message keeps its text, and
-    // an export writes the list that stood when it began. A request
+    // the order they came, each once the request gate lets it run. A request
     // to show the program also gives an open modal window the focus back at
     // once.
     void requestOpenDocument(const QString &document);
     void requestAppleEvent(const AppleEvent &event);
     void requestActivation();
-    // Takes the requests of later starts that arrive on the session bus.
-    void takeRequestsFrom(const ApplicationBus &bus);
+    // Takes the requests of later starts that arrive on the session bus; the
+    // bus closes when the program begins to quit.
+    void takeRequestsFrom(ApplicationBus &bus);
+    // Whether the program has begun to quit.
+    bool quitting() const { return m_gate.state() == RequestGate::State::Closing; }
     // Shows the main window, creating it when it is closed, un-minimised,
     // raised and active.
     void activateMainWindow();
@@ -90,16 +92,17 @@ private:
     // Runs the held requests in order while nothing holds them.
     void runHeld();
     bool mayRunRequests() const;
+    // Closes the gate and the bus unless a request that a later start has
+    // been told of is still to run; false then, and the quit waits for it.
+    bool beginQuitting();
 
     CredentialStore m_credentials;
     SettingsFile m_settings;
-    bool m_settingsRead = false;
     QString m_readProblem;
     int m_updateCheckInactivityMs = UpdateCheck::InactivityMs;
+    RequestGate m_gate;
     std::vector<std::function<void()>> m_held;
-    // How many events the main thread is handling, one inside the other.
-    int m_handling = 0;
-    // The depth of m_handling at which requests run: 0, the event loop with
-    // no handler at work, except during the update check's wait.
-    int m_requestDepth = 0;
+    QPointer<ApplicationBus> m_bus;
+    // A quit that waits for the held requests.
+    bool m_quitWanted = false;
 };

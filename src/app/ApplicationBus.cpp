@@ -2,16 +2,30 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 const QString interfaceName = QStringLiteral("org.freedesktop.Application");
-// A running instance answers at once; a hung one must not hold up the start.
+// A running instance answers at once; a stopped one must not hold up the start.
 constexpr int handOverTimeoutMs = 10000;
+
+// The object on the bus; a call that comes once the bus is closed is
+// answered with an error from it.
+class ServedObject : public QObject, public QDBusContext
+{
+    Q_OBJECT
+};
+
+} // namespace
 
 // Runs in the bus's own thread. Each call is answered as soon as its request
 // has been queued for the main thread, which runs it from its event loop
@@ -22,15 +36,15 @@ class ApplicationAdaptor : public QDBusAbstractAdaptor
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    ApplicationAdaptor(QObject *served, ApplicationBus *bus)
-        : QDBusAbstractAdaptor(served), m_bus(bus)
+    ApplicationAdaptor(ServedObject *served, ApplicationBus *bus)
+        : QDBusAbstractAdaptor(served), m_served(served), m_bus(bus)
     {}
 
 public Q_SLOTS:
     void Activate(const QVariantMap &platform_data)
     {
         Q_UNUSED(platform_data);
-        QMetaObject::invokeMethod(m_bus, &ApplicationBus::activateRequested, Qt::QueuedConnection);
+        pass([bus = m_bus] { emit bus->activateRequested(); });
     }
 
     void Open(const QStringList &uris, const QVariantMap &platform_data)
@@ -45,22 +59,32 @@ public Q_SLOTS:
         AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
         if (!files.isEmpty())
             event.setDescListParam(QStringLiteral("----"), files);
-        QMetaObject::invokeMethod(m_bus, &ApplicationBus::activateRequested, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(
-            m_bus, [bus = m_bus, event] { emit bus->appleEventReceived(event); },
-            Qt::QueuedConnection);
+        pass([bus = m_bus, event] {
+            emit bus->activateRequested();
+            emit bus->appleEventReceived(event);
+        });
     }
 
 private:
+    void pass(std::function<void()> emitRequest)
+    {
+        // A program that quits has nobody to run the request: the caller
+        // takes it as an owner that has gone.
+        if (!m_bus->pass(std::move(emitRequest)))
+            m_served->sendErrorReply(QDBusError::UnknownObject,
+                                     QStringLiteral("The program is quitting."));
+    }
+
+    ServedObject *m_served;
     ApplicationBus *m_bus;
 };
 
-} // namespace
-
 ApplicationBus::ApplicationBus(const QDBusConnection &connection, QObject *parent)
-    : QObject(parent), m_connection(connection), m_served(new QObject)
+    : QObject(parent), m_connection(connection)
 {
-    new ApplicationAdaptor(m_served, this);
+    auto *served = new ServedObject;
+    new ApplicationAdaptor(served, this);
+    m_served = served;
     m_served->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_served, &QObject::deleteLater);
     m_thread.setObjectName(QStringLiteral("session bus"));
@@ -86,20 +110,61 @@ QString ApplicationBus::objectPath()
     return u'/' + serviceName().replace(u'.', u'/');
 }
 
-ApplicationBus::Role ApplicationBus::start()
+ApplicationBus::Role ApplicationBus::start(Taking taking)
 {
     QDBusConnectionInterface *bus = m_connection.interface();
     if (!m_connection.isConnected() || !bus)
         return Role::Alone;
     if (!m_connection.registerObject(objectPath(), m_served, QDBusConnection::ExportAdaptors))
         return Role::Alone;
+    const Role role = taking == Taking::AtOnce ? takeName() : takeNameAfterOwner();
+    if (role != Role::Primary)
+        m_connection.unregisterObject(objectPath());
+    return role;
+}
+
+ApplicationBus::Role ApplicationBus::takeName()
+{
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus->registerService(serviceName(), QDBusConnectionInterface::DontQueueService,
+        m_connection.interface()->registerService(serviceName(),
+                                                  QDBusConnectionInterface::DontQueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return Role::Alone;
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Role::Primary
+                                                                        : Role::Secondary;
+}
+
+ApplicationBus::Role ApplicationBus::takeNameAfterOwner()
+{
+    QDBusConnectionInterface *bus = m_connection.interface();
+    // Watched before the name is asked for, so that no change of its owner
+    // goes unseen.
+    const QDBusServiceWatcher owner(serviceName(), m_connection,
+                                    QDBusServiceWatcher::WatchForOwnerChange);
+    QEventLoop changed;
+    connect(&owner, &QDBusServiceWatcher::serviceOwnerChanged, &changed,
+            [&changed](const QString &, const QString &, const QString &newOwner) {
+                if (!newOwner.isEmpty())
+                    changed.quit();
+            });
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus->registerService(serviceName(), QDBusConnectionInterface::QueueService,
                              QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+    if (!reply.isValid())
+        return Role::Alone;
+    const auto ownName = [&] {
+        return bus->serviceOwner(serviceName()).value() == m_connection.baseService();
+    };
+    if (reply.value() == QDBusConnectionInterface::ServiceQueued && !ownName()) {
+        QTimer::singleShot(handOverTimeoutMs, &changed, &QEventLoop::quit);
+        changed.exec();
+    }
+    if (ownName())
         return Role::Primary;
-    m_connection.unregisterObject(objectPath());
-    return reply.isValid() ? Role::Secondary : Role::Alone;
+    // Out of the queue: the name must not come to a start that hands over.
+    bus->unregisterService(serviceName());
+    return Role::Secondary;
 }
 
 ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
@@ -117,21 +182,69 @@ ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
                                               QStringLiteral("Open"));
         call << uris << QVariantMap();
     }
+    QElapsedTimer waited;
+    waited.start();
     const QDBusMessage reply = m_connection.call(call, QDBus::Block, handOverTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return HandOver::Answered;
-    return QDBusError(reply).type() == QDBusError::ServiceUnknown ? HandOver::NoOwner
-                                                                  : HandOver::NoAnswer;
+    switch (QDBusError(reply).type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject: // a program that quits, still holding the name
+    case QDBusError::UnknownMethod:
+    case QDBusError::Disconnected:
+        return HandOver::NoOwner;
+    case QDBusError::NoReply:
+        // The bus says so at once when the owner leaves without an answer;
+        // only a silence up to the bound is a program that does not answer.
+        return waited.elapsed() < handOverTimeoutMs / 2 ? HandOver::NoOwner : HandOver::NoAnswer;
+    default:
+        return HandOver::NoAnswer;
+    }
+}
+
+bool ApplicationBus::pass(std::function<void()> emitRequest)
+{
+    const QMutexLocker door(&m_door);
+    if (m_closed)
+        return false;
+    ++m_underway;
+    QMetaObject::invokeMethod(
+        this,
+        [this, emitRequest = std::move(emitRequest)] {
+            {
+                const QMutexLocker door(&m_door);
+                --m_underway;
+            }
+            emitRequest();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+bool ApplicationBus::close()
+{
+    {
+        const QMutexLocker door(&m_door);
+        if (m_closed)
+            return true;
+        if (m_underway > 0)
+            return false;
+        m_closed = true;
+    }
+    m_connection.unregisterObject(objectPath());
+    if (QDBusConnectionInterface *bus = m_connection.interface())
+        bus->unregisterService(serviceName());
+    return true;
 }
 
 QStringList documentArguments(const QStringList &arguments)
 {
     QStringList files;
     for (const QString &argument : arguments) {
-        if (argument.startsWith(QStringLiteral("file:")))
-            files.append(QUrl(argument).toLocalFile());
-        else if (!argument.isEmpty())
-            files.append(QFileInfo(argument).absoluteFilePath());
+        const QString file =
+            argument.startsWith(QStringLiteral("file:")) ? QUrl(argument).toLocalFile() : argument;
+        if (!file.isEmpty())
+            files.append(QFileInfo(file).absoluteFilePath());
     }
     return files;
 }

@@ -3,9 +3,11 @@
 #include "AppleEvent.h"
 
 #include <QDBusConnection>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 
 // The program on the session bus, as the freedesktop application interface
 // (org.freedesktop.Application): the first instance owns the program's bus
@@ -30,17 +32,30 @@ public:
         Secondary, // another instance owns it
         Alone,     // no bus: the program runs as a single process
     };
-    Role start();
+    enum class Taking
+    {
+        AtOnce,
+        // Waits, up to the hand-over's bound, until an owner that is going
+        // has let go of the name or another start has taken it.
+        AfterOwner,
+    };
+    Role start(Taking taking = Taking::AtOnce);
 
     enum class HandOver
     {
         Answered,
-        NoOwner,  // the instance that owned the name has gone meanwhile
-        NoAnswer, // no answer within the bound: it is stopped or hung
+        NoOwner,  // the instance that owned the name has gone, or is going
+        NoAnswer, // no answer within the bound: it is stopped
     };
     // Asks the running instance to open `files` (full paths), or only to show
     // itself when there are none.
     HandOver handOver(const QStringList &files);
+
+    // Takes no call any more: the object leaves the bus and the name is
+    // released, so that a later start finds no owner and runs as the program
+    // itself. Refused (false, and nothing changes) while a call that has been
+    // answered has not reached the main thread yet.
+    bool close();
 
     static QString serviceName();
     static QString objectPath();
@@ -53,11 +68,24 @@ Q_SIGNALS:
     void activateRequested();
 
 private:
+    friend class ApplicationAdaptor;
+    // In the bus's thread: passes `emitRequest` on to the main thread; false
+    // once the bus is closed.
+    bool pass(std::function<void()> emitRequest);
+    Role takeName();
+    Role takeNameAfterOwner();
+
     QDBusConnection m_connection;
     QThread m_thread;
     // The object on the bus; it lives in m_thread.
     QObject *m_served;
+    // Shared by the two threads: no call is taken once the bus is closed, and
+    // it closes only while no answered call is on its way.
+    QMutex m_door;
+    bool m_closed = false;
+    int m_underway = 0;
 };
 
-// The documents among the program's arguments (paths or file: URLs) as full paths.
+// The documents among the program's arguments (paths or file: URLs) as full
+// paths; relative ones are taken in the current folder.
 QStringList documentArguments(const QStringList &arguments);

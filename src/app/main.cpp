@@ -9,7 +9,7 @@
 namespace {
 
 // How often a start tries again when the instance that it was handing over
-// to has just ended.
+// to has gone or quits.
 constexpr int startAttempts = 3;
 
 } // namespace
@@ -33,13 +33,17 @@ int main(int argc, char **argv)
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("orvanel")));
     // A window of its own only when no instance owns the name: a running one
     // that does not answer must not end up with a second window beside it.
-    for (int attempt = 1; bus.start() == ApplicationBus::Role::Secondary; ++attempt) {
+    // One that has gone or quits lets go of the name: it is taken then.
+    for (int attempt = 1; bus.start(attempt == 1 ? ApplicationBus::Taking::AtOnce
+                                                 : ApplicationBus::Taking::AfterOwner) ==
+                          ApplicationBus::Role::Secondary;
+         ++attempt) {
         const ApplicationBus::HandOver handOver = bus.handOver(documents);
         if (handOver == ApplicationBus::HandOver::Answered)
             return 0;
         if (handOver == ApplicationBus::HandOver::NoAnswer || attempt == startAttempts) {
             std::fprintf(stderr, "orvanel: The running program does not answer (it may be "
-                                 "stopped or hung); no second window is opened.\n");
+                                 "stopped); no second window is opened.\n");
             return 1;
         }
     }
@@ -51,8 +55,10 @@ int main(int argc, char **argv)
     // check waits ends the program.
     QTimer::singleShot(0, &application, [&application] {
         application.Event_Open();
-        // The default window: it exists already unless it was closed meanwhile.
-        Window1::instance();
+        // The default window: it exists already unless it was closed
+        // meanwhile; none once the program quits.
+        if (!application.quitting())
+            Window1::instance();
     });
     return application.exec();
 }

@@ -44,7 +44,6 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, output.constData(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        started = Clock::now();
         const int spawned =
             posix_spawn(&m_pid, ORVANEL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -80,10 +79,6 @@ public:
     }
     // Each valid once it has ended.
     Clock::time_point endedAt() const { return m_endedAt; }
-    std::chrono::milliseconds took() const
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(m_endedAt - started);
-    }
     int exitCode() const { return m_exitCode; }
     // What it wrote on its standard output and error.
     QString output() const
@@ -91,8 +86,6 @@ public:
         QFile file(m_dir.filePath(QStringLiteral("output")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-
-    Clock::time_point started;
 
 private:
     QTemporaryDir m_dir;

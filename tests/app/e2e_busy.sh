@@ -3,9 +3,10 @@
 # a private session bus, asked again and again by second starts of the real
 # program while it is minimised, shows its preferences, tells why two
 # calendars could not be opened, waits on a MySQL server that never answers,
-# and is stopped. Each second start is gone within 2 s where the program can
-# answer, none opens a window of its own, and each request runs in its turn
-# once the window in front has closed. Skips (77) when the tools are missing.
+# and is stopped. Each second start is answered where the program can answer
+# (while it waits on the server: before the wait has ended), none opens a
+# window of its own, and each request runs in its turn once the window in
+# front has closed. Skips (77) when the tools are missing.
 set -u
 program=$1
 e2e=$(cd "$(dirname "$0")/../common" && pwd)/e2e.sh
@@ -57,11 +58,11 @@ later() {
     rc=$?
     took=$((($(date +%s%N) - start) / 1000000))
 }
-# A later start that is answered: gone with 0 within 2 s.
+# A later start that is answered: gone with 0 (one that has no answer
+# within the hand-over's bound ends with 1).
 answered() {
     later "$@"
     [ $rc -eq 0 ] || { cat "$work/later.log"; fail "the later start exited with $rc"; }
-    [ $took -lt 2000 ] || fail "the later start took $took ms"
 }
 # The program's windows titled with a calendar's name: exactly its main window.
 one_main_window() {
@@ -125,24 +126,30 @@ gone Orvanel || fail "the second message did not close"
 grep -q "Recursive call" "$work/program.log" && fail "a message was shown inside another"
 echo "two calendars that were gone gave two messages in turn"
 
-# "Export to MySQL" on the server that never answers: the program waits up
-# to its 10-s bound, and a later start is answered meanwhile.
+# "Export to MySQL" of first.ics on the server that never answers: the
+# program waits up to its 10-s bound, and a later start is answered
+# meanwhile. (Opening the preferences connected to it once already.)
+answered "$work/first.ics"
+[ "$(window_titled 'first\.ics')" = "$main" ] || fail "first.ics was not listed"
+connections=$(grep -c connected "$work/silent.log")
 eval "$(xdotool getwindowgeometry --shell "$main")"
 click "$main" 780 $((HEIGHT - 44))
 i=0
-until grep -q connected "$work/silent.log"; do
+until [ "$(grep -c connected "$work/silent.log")" -gt "$connections" ]; do
     i=$((i + 1))
     [ $i -gt 200 ] && fail "the export did not reach the silent server"
     sleep 0.05
 done
-answered "$work/first.ics"
+answered "$work/second.ics"
+# The wait ends with the export's message: none yet.
+[ "$(messages)" -eq 0 ] || fail "the later start ended only after the wait on the server"
 echo "a later start took $took ms while the program waited on the silent server"
 message=$(window_titled Orvanel) || fail "no message after the wait"
 one_main_window
-xdotool search --onlyvisible --name '^first\.ics$' >/dev/null && fail "first.ics was listed during the message"
+xdotool search --onlyvisible --name '^second\.ics$' >/dev/null && fail "second.ics was listed during the message"
 keys "$message" Return
-[ "$(window_titled 'first\.ics')" = "$main" ] || fail "first.ics was not listed after the message"
-echo "first.ics was listed once the export's message had closed"
+[ "$(window_titled 'second\.ics')" = "$main" ] || fail "second.ics was not listed after the message"
+echo "second.ics was listed once the export's message had closed"
 
 # Stopped: the later start says so and opens no window of its own.
 kill -STOP "$app_pid"

@@ -71,6 +71,8 @@ void TestBus::secondStartHandsOver_data()
     QTest::addColumn<QStringList>("files"); // under the test's folder; empty: Activate
 
     QTest::newRow("one file") << QStringList{"one.ics"} << QStringList{"one.ics"};
+    // In the folder of the later start, not in the running program's.
+    QTest::newRow("a relative file URL") << QStringList{"file:rel.ics"} << QStringList{"rel.ics"};
     QTest::newRow("two files, one as a URL") << QStringList{"one.ics", "file://%1/two%20words.ics"}
                                              << QStringList{"one.ics", "two words.ics"};
     QTest::newRow("no file: shows the running one") << QStringList{} << QStringList{};
@@ -191,6 +193,8 @@ void TestBus::documentArguments_data()
     QTest::newRow("full path") << QStringList{"/tmp/a b.ics"} << QStringList{"/tmp/a b.ics"};
     QTest::newRow("file URL") << QStringList{"file:///tmp/a%20b.ics"}
                               << QStringList{"/tmp/a b.ics"};
+    QTest::newRow("relative file URL") << QStringList{"file:rel.ics", "file:sub/a%20b.ics"}
+                                       << QStringList{here + "/rel.ics", here + "/sub/a b.ics"};
     QTest::newRow("empty left out") << QStringList{"", "/tmp/x"} << QStringList{"/tmp/x"};
 }
 

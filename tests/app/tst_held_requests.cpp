@@ -4,8 +4,10 @@
 #include "FirstInstance.h"
 #include "MatchEntry.h"
 #include "MenuBar1.h"
+#include "MessageAnswers.h"
 #include "ModalDriver.h"
 #include "ModalWatch.h"
+#include "PrivateKeyring.h"
 #include "SecondStart.h"
 #include "TestMySql.h"
 #include "TestSupport.h"
@@ -17,6 +19,7 @@
 #include "wMySQL.h"
 #include "wPrefs.h"
 
+#include <QDBusConnectionInterface>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -28,10 +31,11 @@
 using namespace std::chrono_literals;
 
 // What later starts of the real program hand over while this one, the first
-// instance on a private session bus, shows a modal window: nothing runs
-// inside the window; the requests run in the order they came once the last
-// modal window has closed and its handler has ended, and a request to show
-// the program gives the open window the focus back meanwhile.
+// instance on a private session bus, shows a modal window or waits in a
+// handler: nothing runs inside the window or the handler; the requests run in
+// the order they came once the last modal window has closed and its handler
+// has ended, and a request to show the program gives the open window the
+// focus back meanwhile. The program's keyring is one of the test's own.
 class TestHeldRequests : public QObject
 {
     Q_OBJECT
@@ -44,9 +48,12 @@ private Q_SLOTS:
     void messagesInTurn();
     void csvExportWritesTheListItBegan();
     void mySqlExportWritesTheListItBegan();
+    void mySqlExportWaitingOnTheKeyringKeepsItsList();
     void activationUnminimises_data();
     void activationUnminimises();
     void runsDuringTheUpdateCheck();
+    // Last: the program quits.
+    void quitRunsTheRequestsAnsweredBefore();
 
 private:
     // Hands `files` over by a later start of the real program (none: only
@@ -58,6 +65,7 @@ private:
     void listFirst();
 
     QTemporaryDir m_dir;
+    std::optional<PrivateKeyring> m_keyring;
     FirstInstance m_first{QStringLiteral("first")};
 };
 
@@ -119,6 +127,16 @@ void TestHeldRequests::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("dbus-daemon is not installed: the bus route cannot be tested");
+    // Before anything of this process reaches the session bus: the keyring
+    // that a test freezes.
+    if (!QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
+        m_keyring.emplace(m_dir.filePath(QStringLiteral("keyring")));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("keyring"))));
+        const QString problem = m_keyring->start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY_WITH_TIMEOUT(m_keyring->serves(), 10000);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_keyring->address().toUtf8());
+    }
     const QString problem = m_first.startProgram();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     TestSupport::writeFile(calendar("first.ics"), TestSupport::numberedEvents(3, "first"));
@@ -297,24 +315,72 @@ void TestHeldRequests::mySqlExportWritesTheListItBegan()
     QTRY_COMPARE(listed(), QStringLiteral("second.ics, 2 rows"));
 }
 
+void TestHeldRequests::mySqlExportWaitingOnTheKeyringKeepsItsList()
+{
+    // The keyring that was locked when the settings were read is asked again
+    // at the export, and does not answer until the request has come: the
+    // request waits for the export, which writes the list that stood when it
+    // began.
+    if (!m_keyring)
+        QSKIP("gnome-keyring-daemon is not installed: a keyring of the test's own cannot run");
+    QCOMPARE(CredentialStore(testCredentialService()).writePassword(QStringLiteral("pw")),
+             QString());
+    QCOMPARE(m_keyring->lock(), QString());
+    App::instance().Preferences(QStringLiteral("R"));
+    const auto unlock = qScopeGuard([this] {
+        m_keyring->setFrozen(false);
+        QCOMPARE(m_keyring->unlock(), QString());
+        App::instance().Preferences(QStringLiteral("R"));
+    });
+    listFirst();
+
+    m_keyring->setFrozen(true);
+    QObject context;
+    connect(m_first.bus(), &ApplicationBus::appleEventReceived, &context,
+            [this] { m_keyring->setFrozen(false); });
+    std::optional<SecondStart> later;
+    QString listedAtTheEnd;
+    const MessageAnswers messages([&](wMessage *) { listedAtTheEnd = listed(); });
+    fromEventLoop([&] {
+        later.emplace(QStringList{calendar("second.ics")}, m_first.laterStart());
+        // As a click runs it, straight from the event loop.
+        window()->btnExportMySQL()->click();
+    });
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(listedAtTheEnd, QStringLiteral("first.ics, 3 rows"));
+    QTRY_COMPARE(listed(), QStringLiteral("second.ics, 2 rows"));
+    QVERIFY(later->waitForEnd(60s));
+    QCOMPARE(later->exitCode(), 0);
+}
+
 void TestHeldRequests::activationUnminimises_data()
 {
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("without a file") << QStringList{};
-    QTest::newRow("with a file") << QStringList{"second.ics"};
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("without a file") << QStringList{} << false;
+    QTest::newRow("with a file") << QStringList{"second.ics"} << false;
+    QTest::newRow("maximised, with a file") << QStringList{"second.ics"} << true;
 }
 
 void TestHeldRequests::activationUnminimises()
 {
     QFETCH(QStringList, files);
+    QFETCH(bool, maximised);
     for (QString &file : files)
         file = calendar(file.toUtf8().constData());
     listFirst();
+    const auto restore = qScopeGuard([] { window()->showNormal(); });
+    if (maximised) {
+        window()->showMaximized();
+        QTRY_VERIFY(window()->isMaximized());
+    }
     window()->showMinimized();
     QTRY_VERIFY(window()->isMinimized());
     QVERIFY(handOver(files));
     QTRY_VERIFY(!window()->isMinimized());
     QVERIFY(window()->isVisible());
+    // Back as it was before.
+    QCOMPARE(window()->isMaximized(), maximised);
     QTRY_COMPARE(QApplication::activeWindow(), window());
     QCOMPARE(app().file, files.isEmpty() ? calendar("first.ics") : files.constFirst());
 }
@@ -355,5 +421,35 @@ void TestHeldRequests::runsDuringTheUpdateCheck()
     QCOMPARE(later->exitCode(), 0);
 }
 
-ORVANEL_APP_TEST_MAIN(TestHeldRequests)
+// A keyring that a test freezes holds a step until the test lets it go on.
+void TestHeldRequests::quitRunsTheRequestsAnsweredBefore()
+{
+    // A later start has had its answer, and ended with 0, while a handler
+    // held its request; the handler then quits. The request runs before the
+    // program ends, and the bus lets go of the name once it has.
+    listFirst();
+    QString fileAtClose;
+    bool nameHeldAtClose = true;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
+        fileAtClose = app().file;
+        nameHeldAtClose = QDBusConnection(QStringLiteral("first"))
+                              .interface()
+                              ->isServiceRegistered(ApplicationBus::serviceName())
+                              .value();
+    });
+    bool handedOver = false;
+    QTimer::singleShot(0, qApp, [&] {
+        handedOver = handOver({calendar("second.ics")});
+        QCOMPARE(listed(), QStringLiteral("first.ics, 3 rows"));
+        QCoreApplication::quit();
+    });
+    QCOMPARE(App::instance().exec(), 0);
+    QVERIFY(handedOver);
+    QCOMPARE(fileAtClose, calendar("second.ics"));
+    QVERIFY(!nameHeldAtClose);
+    // No main window made during the shutdown.
+    QVERIFY(!Window1::existing());
+}
+
+ORVANEL_APP_TEST_MAIN_WITH(TestHeldRequests, CredentialStore(testCredentialService(), 60000))
 #include "tst_held_requests.moc"

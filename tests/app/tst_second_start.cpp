@@ -39,6 +39,8 @@ private Q_SLOTS:
     void handsOverWhileBusy_data();
     void handsOverWhileBusy();
     void stoppedProgramGetsNoSecondWindow();
+    // Last: the program quits.
+    void quitRunsTheRequestOnItsWay();
 
 private:
     // The calendar whose rebuild takes long, written at its first use.
@@ -127,11 +129,12 @@ void TestSecondStart::handsOverAtOnce()
             listed = Clock::now();
     });
     SecondStart second({path}, m_first.laterStart());
-    // A message is answered once the second start has ended, or after 5 s
-    // when it has not, so that a hand-over that waits for the answer shows.
-    const MessageAnswers messages([&second](wMessage *) {
-        while (!second.ended() && Clock::now() - second.started < 5s)
-            QTest::qWait(10);
+    // A message is answered once the second start has ended: a hand-over
+    // that waited for the answer would meet the hand-over's bound instead
+    // and end with 1.
+    std::optional<bool> endedWhileShown;
+    const MessageAnswers messages([&](wMessage *) {
+        endedWhileShown = QTest::qWaitFor([&second] { return second.ended(); }, 60000);
     });
     QTRY_VERIFY_WITH_TIMEOUT(
         second.ended() && (reason.isEmpty() ? bool(listed) : !messages.texts.isEmpty()), 60000);
@@ -139,7 +142,7 @@ void TestSecondStart::handsOverAtOnce()
     const QStringList &told = messages.texts;
 
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY2(second.took() < 2s, qPrintable(QString::number(second.took().count())));
+    QCOMPARE(endedWhileShown, reason.isEmpty() ? std::optional<bool>() : std::optional(true));
     if (reason.isEmpty()) {
         // Gone while the list was still being rebuilt.
         QVERIFY(second.endedAt() < *listed);
@@ -187,7 +190,12 @@ void TestSecondStart::handsOverWhileBusy()
     };
     QString seen; // what showed that the program waited
     bool endedWhileFrozen = false;
-    const MessageAnswers messages;
+    // When the step that keeps this program busy ended.
+    std::optional<Clock::time_point> busyEnded;
+    const MessageAnswers messages([&](wMessage *) {
+        if (!busyEnded)
+            busyEnded = Clock::now();
+    });
     const ModalWatch<wPrefs> preferences([&](wPrefs *window) {
         window->prefMySQLserver()->setText(silentServer.server);
         window->prefMySQLport()->setText(silentServer.port);
@@ -198,6 +206,7 @@ void TestSecondStart::handsOverWhileBusy()
         window->prefMySQLtable()->setText(silentServer.table);
         startLater();
         QTest::mouseClick(window->btnMySQLtest(), Qt::LeftButton);
+        busyEnded = Clock::now();
         seen = window->infoMySQLerror()->text();
         // The request waits for the window.
         QCOMPARE(app().file, first);
@@ -208,7 +217,7 @@ void TestSecondStart::handsOverWhileBusy()
             // Inside the rebuild, this thread waits for the second start
             // without looking at its events.
             if (app().file == large && later)
-                endedWhileFrozen = later->waitForEnd(5s);
+                endedWhileFrozen = later->waitForEnd(60s);
         });
     bool returned = false;
     // From the event loop, as the user's click runs a handler.
@@ -231,13 +240,17 @@ void TestSecondStart::handsOverWhileBusy()
     QVERIFY(later);
     QVERIFY(later->waitForEnd(20s));
 
+    // Answered, and gone before the busy step ended: with the answer left
+    // to the main thread it would end after it, or meet the hand-over's
+    // bound and end with 1.
     QCOMPARE(later->exitCode(), 0);
-    QVERIFY2(later->took() < 2s, qPrintable(QString::number(later->took().count())));
     if (busy == u"rebuild") {
         QVERIFY(endedWhileFrozen);
         QCOMPARE(seen, QString::number(largeEvents));
     } else {
         QVERIFY2(seen.contains(QStringLiteral("Lost connection")), qPrintable(seen));
+        QVERIFY(busyEnded);
+        QVERIFY(later->endedAt() < *busyEnded);
     }
     // Then the request has run, in the one main window.
     QTRY_COMPARE(app().file, second);
@@ -275,21 +288,47 @@ void TestSecondStart::stoppedProgramGetsNoSecondWindow()
 
     QCOMPARE(kill(pid_t(running.processId()), SIGSTOP), 0);
     SecondStart second({m_dir.filePath(QStringLiteral("second.ics"))}, environment);
-    // Its own window would keep it running.
-    QVERIFY2(second.waitForEnd(30s), "the second start still runs");
+    // Stopped for 20 s at most, twice the hand-over's bound: a start that
+    // waited longer would then have its answer and end with 0.
+    second.waitForEnd(20s);
     QCOMPARE(kill(pid_t(running.processId()), SIGCONT), 0);
+    // Its own window would keep it running.
+    QVERIFY2(second.waitForEnd(60s), "the second start still runs");
     QVERIFY(second.exitCode() != 0);
     const QString told = second.output();
     QVERIFY2(told.contains(QStringLiteral("orvanel: The running program does not answer (it may be "
-                                          "stopped or hung); no second window is opened.\n")),
+                                          "stopped); no second window is opened.\n")),
              qPrintable(told));
 
-    // Going on, the program answers again at once.
+    // Going on, the program answers again: within the hand-over's bound.
     SecondStart third({}, environment);
-    QVERIFY(third.waitForEnd(20s));
+    QVERIFY(third.waitForEnd(60s));
     QCOMPARE(third.exitCode(), 0);
-    QVERIFY2(third.took() < 2s, qPrintable(QString::number(third.took().count())));
     QCOMPARE(running.state(), QProcess::Running);
+}
+
+void TestSecondStart::quitRunsTheRequestOnItsWay()
+{
+    // This program's main thread waits without looking at its events while
+    // a later start has its answer, and then quits: the request, answered
+    // but not yet taken, is listed before the program ends, and no main
+    // window is made during the shutdown.
+    const QString second = m_dir.filePath(QStringLiteral("second.ics"));
+    App::instance().Event_OpenDocument(m_dir.filePath(QStringLiteral("first.ics")));
+    QString fileAtClose;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { fileAtClose = app().file; });
+    std::optional<SecondStart> later;
+    bool ended = false;
+    QTimer::singleShot(0, qApp, [&] {
+        later.emplace(QStringList{second}, m_first.laterStart());
+        ended = later->waitForEnd(60s);
+        QCoreApplication::quit();
+    });
+    QCOMPARE(App::instance().exec(), 0);
+    QVERIFY(ended);
+    QCOMPARE(later->exitCode(), 0);
+    QCOMPARE(fileAtClose, second);
+    QVERIFY(!Window1::existing());
 }
 
 ORVANEL_APP_TEST_MAIN(TestSecondStart)

@@ -18,14 +18,17 @@ inline QString testCredentialService()
 }
 
 // main() of a test that needs the application object, created as at start-up
-// but with a password entry of its own, removed at the end.
-#define ORVANEL_APP_TEST_MAIN(TestObject)                                                          \
+// but with a password entry of its own, removed at the end; `credentials`
+// holds it.
+#define ORVANEL_APP_TEST_MAIN_WITH(TestObject, credentials)                                        \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         FileTypes::_Initialize();                                                                  \
-        App application(argc, argv, CredentialStore(testCredentialService()));                     \
+        App application(argc, argv, credentials);                                                  \
         TestObject test;                                                                           \
         const int failures = QTest::qExec(&test, argc, argv);                                      \
         CredentialStore(testCredentialService()).writePassword(QString());                         \
         return failures;                                                                           \
     }
+#define ORVANEL_APP_TEST_MAIN(TestObject)                                                          \
+    ORVANEL_APP_TEST_MAIN_WITH(TestObject, CredentialStore(testCredentialService()))

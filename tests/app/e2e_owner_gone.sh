@@ -1,0 +1,103 @@
+#!/bin/sh
+# End to end: the real program under Xvfb in a private session bus, started
+# while the owner of its bus name goes away: a stand-in that leaves without
+# an answer when asked to open a file, one that answers as a program that
+# quits and still holds the name a moment, and the program itself quitting
+# (Ctrl+Q) while a keyring that does not answer holds its save. The later
+# start runs as the program then and lists its file: once the owner has
+# gone, either a program shows the file or the later start has ended with an
+# error, never with 0. Skips (77) when the tools are missing.
+set -u
+program=$1 stand_in=$2
+e2e=$(cd "$(dirname "$0")/../common" && pwd)/e2e.sh
+. "$e2e"
+e2e_need_tools Xvfb xdotool dbus-daemon gnome-keyring-daemon python3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e-gone.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+for name in a b c; do
+    printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:%s\nEND:VEVENT\nEND:VCALENDAR\n' \
+        "$name" >"$work/$name.ics"
+done
+
+cat >"$work/inside.sh" <<'INSIDE'
+program=$1 stand_in=$2 work=$3
+trap '[ -n "$session_keyring_pid" ] && kill -CONT "$session_keyring_pid"; e2e_end' EXIT
+
+# Waits up to 20 seconds for the file $1 to hold the pattern $2.
+logged() {
+    i=0
+    until grep -q "$2" "$1" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -gt 400 ] && return 1
+        sleep 0.05
+    done
+}
+# Waits up to 30 seconds for the process $1 to end; its status goes into $ended.
+ended_with() {
+    i=0
+    while kill -0 "$1" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -gt 300 ] && fail "the program $1 did not end"
+        sleep 0.1
+    done
+    wait "$1"
+    ended=$?
+}
+
+# A stand-in owns the name: asked to open a.ics, it leaves without an
+# answer; asked to open b.ics, it answers as a program that quits, and lets
+# go of the name once the later start waits for it.
+for case in leave:a quit:b; do
+    mode=${case%:*} file=${case#*:}.ics
+    "$stand_in" "$mode" >"$work/stand-in.log" 2>&1 &
+    stand_in_pid=$!
+    logged "$work/stand-in.log" ready || { cat "$work/stand-in.log"; fail "the stand-in did not take the name"; }
+    e2e_program "$work/$file" "$work/later.log"
+    ended_with "$stand_in_pid"
+    kill -0 "$app_pid" 2>/dev/null || fail "the start that found the stand-in has ended"
+    echo "the stand-in that does \"$mode\" went; the later start runs as the program and lists $file"
+    e2e_quit "$main_window"
+    [ $app_status -eq 0 ] || fail "the program exited with $app_status"
+done
+
+# An older settings file with the password in it, and a keyring that does
+# not answer (stopped): the start tells that the keyring did not take the
+# password, and each save waits 5 s for it.
+e2e_settings 127.0.0.1 3306 user secret db events
+kill -STOP "$session_keyring_pid"
+"$program" "$work/a.ics" >"$work/first.log" 2>&1 &
+app_pid=$!
+first_pid=$app_pid
+message=$(window_titled Orvanel) || { cat "$work/first.log"; fail "no message about the keyring"; }
+keys "$message" Return
+main=$(window_titled 'a\.ics') || { cat "$work/first.log"; fail "a.ics was not listed"; }
+
+# Ctrl+Q; once the windows have closed, and the save waits on the keyring,
+# a later start with c.ics.
+keys "$main" ctrl+q
+gone 'a\.ics' || fail "Ctrl+Q did not close the main window"
+kill -0 "$first_pid" 2>/dev/null || fail "the program ended without waiting on the keyring"
+"$program" "$work/c.ics" >"$work/later.log" 2>&1 &
+later_pid=$!
+ended_with "$first_pid"
+app_pid=""
+[ $ended -eq 0 ] || fail "the quitting program exited with $ended"
+if kill -0 "$later_pid" 2>/dev/null; then
+    # It runs as the program: its own start waits on the keyring too.
+    app_pid=$later_pid
+    message=$(window_titled Orvanel) || { cat "$work/later.log"; fail "the later start shows no message"; }
+    keys "$message" Return
+    main=$(window_titled 'c\.ics') || { cat "$work/later.log"; fail "the later start does not list c.ics"; }
+    echo "a start while the program quit runs as the program and lists c.ics"
+    kill -CONT "$session_keyring_pid"
+    e2e_quit "$main"
+else
+    wait "$later_pid"
+    rc=$?
+    [ $rc -ne 0 ] || { cat "$work/later.log"; fail "the later start ended with 0, and no program shows c.ics"; }
+    echo "a start while the program quit ended with $rc"
+fi
+INSIDE
+
+e2e_xvfb "$work" keyring "$work/inside.sh" "$program" "$stand_in" "$work"
