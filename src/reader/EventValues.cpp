@@ -306,6 +306,18 @@ qsizetype leadingCharactersSize(QByteArrayView utf8, qsizetype count)
     return utf8.size();
 }
 
+qsizetype wholeCharactersSize(QByteArrayView utf8, qsizetype most)
+{
+    if (utf8.size() <= most)
+        return utf8.size();
+    // The byte after the cut begins the character that does not fit; bytes
+    // that begin no character are cut anywhere.
+    qsizetype size = most;
+    while (size > 0 && isContinuation(utf8[size]))
+        --size;
+    return size > 0 ? size : most;
+}
+
 qsizetype characterCount(QStringView text)
 {
     return text.size() -

@@ -1,0 +1,123 @@
+#include "TextOrder.h"
+
+#include "EventValues.h"
+
+#include <QStringDecoder>
+#include <QVarLengthArray>
+#include <algorithm>
+
+namespace {
+
+// The bytes of whole texts decoded and folded at a time.
+constexpr qsizetype pieceBytes = 4096;
+
+// Decodes `utf8` to `out` and folds it there as QString::toCaseFolded does:
+// code point by code point, each into one of the same length in UTF-16.
+// Returns the end of what it wrote.
+QChar *appendFolded(QChar *out, QByteArrayView utf8, QStringDecoder &decoder)
+{
+    QChar *const end = decoder.appendToBuffer(out, utf8);
+    for (QChar *c = out; c != end; ++c) {
+        const char16_t unit = c->unicode();
+        if (unit < 0x80) {
+            if (unit >= u'A' && unit <= u'Z')
+                *c = QChar(unit + (u'a' - u'A'));
+        } else if (QChar::isHighSurrogate(unit) && c + 1 != end && c[1].isLowSurrogate()) {
+            const char32_t folded =
+                QChar::toCaseFolded(QChar::surrogateToUcs4(unit, c[1].unicode()));
+            c[0] = QChar(QChar::highSurrogate(folded));
+            c[1] = QChar(QChar::lowSurrogate(folded));
+            ++c;
+        } else {
+            *c = QChar(char16_t(QChar::toCaseFolded(char32_t(unit))));
+        }
+    }
+    return end;
+}
+
+// The folded form of a UTF-8 text, made a piece at a time.
+class FoldedPieces
+{
+public:
+    explicit FoldedPieces(QByteArrayView text) : m_rest(text) {}
+
+    // The next piece; empty at the end of the text.
+    QStringView next()
+    {
+        QStringView piece;
+        while (piece.isEmpty() && !m_rest.isEmpty()) {
+            const QByteArrayView bytes = m_rest.first(wholeCharactersSize(m_rest, pieceBytes));
+            m_rest = m_rest.sliced(bytes.size());
+            m_units.resize(m_decoder.requiredSpace(bytes.size()));
+            piece = QStringView(m_units.data(), appendFolded(m_units.data(), bytes, m_decoder));
+        }
+        return piece;
+    }
+
+private:
+    QByteArrayView m_rest;
+    // One decoder for the whole text: a byte-order mark is dropped at its
+    // start only, as QString::fromUtf8 drops it.
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QVarLengthArray<QChar, pieceBytes + 1> m_units;
+};
+
+int compareFolded(QByteArrayView a, QByteArrayView b)
+{
+    FoldedPieces first(a);
+    FoldedPieces second(b);
+    QStringView x;
+    QStringView y;
+    for (;;) {
+        if (x.isEmpty())
+            x = first.next();
+        if (y.isEmpty())
+            y = second.next();
+        if (x.isEmpty() || y.isEmpty())
+            return int(!x.isEmpty()) - int(!y.isEmpty());
+        const qsizetype size = std::min(x.size(), y.size());
+        if (const int order = x.first(size).compare(y.first(size)); order != 0)
+            return order;
+        x = x.sliced(size);
+        y = y.sliced(size);
+    }
+}
+
+} // namespace
+
+TextOrder::TextOrder(const EventList &list, int listColumn)
+    : m_list(list), m_column(listColumn), m_keys(size_t(list.rowCount()))
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (qsizetype row = 0; row < list.rowCount(); ++row) {
+        const QByteArrayView text = list.cellBytes(row, listColumn, m_first);
+        const QByteArrayView head = text.first(wholeCharactersSize(text, keyBytes));
+        Key &key = m_keys[size_t(row)];
+        key.begin = m_units.size();
+        key.whole = head.size() == text.size();
+        decoder.resetState();
+        m_units.resize(key.begin + decoder.requiredSpace(head.size()));
+        QChar *const start = m_units.data() + key.begin;
+        key.size = appendFolded(start, head, decoder) - start;
+        m_units.truncate(key.begin + key.size);
+    }
+}
+
+int TextOrder::compare(qsizetype a, qsizetype b) const
+{
+    const Key &x = m_keys[size_t(a)];
+    const Key &y = m_keys[size_t(b)];
+    const QStringView first(m_units.constData() + x.begin, x.size);
+    const QStringView second(m_units.constData() + y.begin, y.size);
+    const qsizetype size = std::min(x.size, y.size);
+    if (const int order = first.first(size).compare(second.first(size)); order != 0)
+        return order;
+    // Alike as far as the shorter key goes: a whole text that ends there
+    // comes first, and only texts that both go on are read further.
+    if (x.size == size && x.whole)
+        return y.size == size && y.whole ? 0 : -1;
+    if (y.size == size && y.whole)
+        return 1;
+    return compareFolded(m_list.cellBytes(a, m_column, m_first),
+                         m_list.cellBytes(b, m_column, m_second));
+}
