@@ -57,11 +57,15 @@ QByteArray withHugeEvent(const QByteArray &calendar, const QByteArray &property,
            calendar.sliced(first);
 }
 
-// Peak memory in MB and as a multiple of `fileMegabytes`, beyond `before`.
+// Peak memory in MB and as a multiple of `fileMegabytes` beyond `before`
+// (none for 0: the program's own memory would outweigh a small calendar).
 void printPeak(double peak, double before, double fileMegabytes)
 {
-    std::printf(" %7.0f MB %5.1fx", peak,
-                fileMegabytes > 0 ? (peak - before) / fileMegabytes : 0.0);
+    std::printf(" %7.0f MB", peak);
+    if (fileMegabytes > 0)
+        std::printf(" %5.1fx", (peak - before) / fileMegabytes);
+    else
+        std::printf(" %6s", "-");
 }
 
 } // namespace
@@ -117,7 +121,8 @@ int main(int argc, char **argv)
             const QByteArray bytes = withHugeEvent(
                 calendar, property,
                 megabytes == 0 ? QByteArray() : hugeValue(megabytes * 1000000, sentence));
-            fileMegabytes = double(bytes.size()) / (1 << 20);
+            if (megabytes > 0)
+                fileMegabytes = double(bytes.size()) / (1 << 20);
             KeptLinesReader reader(bytes.size());
             reader.append(bytes);
             list = buildEventList(ListRequest::everything(path), reader.finish());

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,16 +36,17 @@ QChar *appendFolded(QChar *out, QByteArrayView utf8, QStringDecoder &decoder)
     return end;
 }
 
-// The folded form of a UTF-8 text, made a piece at a time.
+// The folded form of a text from some point on: the folded units that it
+// has there already, then the rest of its UTF-8 bytes made a piece at a time.
 class FoldedPieces
 {
 public:
-    explicit FoldedPieces(QByteArrayView text) : m_rest(text) {}
+    FoldedPieces(QStringView folded, QByteArrayView rest) : m_folded(folded), m_rest(rest) {}
 
     // The next piece; empty at the end of the text.
     QStringView next()
     {
-        QStringView piece;
+        QStringView piece = std::exchange(m_folded, {});
         while (piece.isEmpty() && !m_rest.isEmpty()) {
             const QByteArrayView bytes = m_rest.first(wholeCharactersSize(m_rest, pieceBytes));
             m_rest = m_rest.sliced(bytes.size());
@@ -55,17 +57,15 @@ public:
     }
 
 private:
+    QStringView m_folded;
     QByteArrayView m_rest;
-    // One decoder for the whole text: a byte-order mark is dropped at its
-    // start only, as QString::fromUtf8 drops it.
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    // Past the start of the text, a byte-order mark is a character.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
     QVarLengthArray<QChar, pieceBytes + 1> m_units;
 };
 
-int compareFolded(QByteArrayView a, QByteArrayView b)
+int compareFolded(FoldedPieces &first, FoldedPieces &second)
 {
-    FoldedPieces first(a);
-    FoldedPieces second(b);
     QStringView x;
     QStringView y;
     for (;;) {
@@ -88,19 +88,33 @@ int compareFolded(QByteArrayView a, QByteArrayView b)
 TextOrder::TextOrder(const EventList &list, int listColumn)
     : m_list(list), m_column(listColumn), m_keys(size_t(list.rowCount()))
 {
+    // A byte-order mark at the start of a text is dropped, as
+    // QString::fromUtf8 drops it.
     QStringDecoder decoder(QStringDecoder::Utf8);
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
         const QByteArrayView text = list.cellBytes(row, listColumn, m_first);
         const QByteArrayView head = text.first(wholeCharactersSize(text, keyBytes));
         Key &key = m_keys[size_t(row)];
         key.begin = m_units.size();
+        key.bytes = head.size();
         key.whole = head.size() == text.size();
+        if (!key.whole && !m_first.holds(text))
+            key.text = text;
         decoder.resetState();
         m_units.resize(key.begin + decoder.requiredSpace(head.size()));
         QChar *const start = m_units.data() + key.begin;
         key.size = appendFolded(start, head, decoder) - start;
         m_units.truncate(key.begin + key.size);
     }
+}
+
+QByteArrayView TextOrder::rest(qsizetype row, const Key &key, EventList::CellBuffer &buffer) const
+{
+    if (key.whole)
+        return {};
+    const QByteArrayView text =
+        key.text.isEmpty() ? m_list.cellBytes(row, m_column, buffer) : key.text;
+    return text.sliced(key.bytes);
 }
 
 int TextOrder::compare(qsizetype a, qsizetype b) const
@@ -113,11 +127,21 @@ int TextOrder::compare(qsizetype a, qsizetype b) const
     if (const int order = first.first(size).compare(second.first(size)); order != 0)
         return order;
     // Alike as far as the shorter key goes: a whole text that ends there
-    // comes first, and only texts that both go on are read further.
+    // comes first, and only texts that both go on are read further, from
+    // where their keys end.
     if (x.size == size && x.whole)
         return y.size == size && y.whole ? 0 : -1;
     if (y.size == size && y.whole)
         return 1;
-    return compareFolded(m_list.cellBytes(a, m_column, m_first),
-                         m_list.cellBytes(b, m_column, m_second));
+    QByteArrayView firstBytes = rest(a, x, m_first);
+    QByteArrayView secondBytes = rest(b, y, m_second);
+    if (x.size == y.size) {
+        // Bytes alike fold alike: only those from where they part are read.
+        const qsizetype alike = alikeCharactersSize(firstBytes, secondBytes);
+        firstBytes = firstBytes.sliced(alike);
+        secondBytes = secondBytes.sliced(alike);
+    }
+    FoldedPieces firstRest(first.sliced(size), firstBytes);
+    FoldedPieces secondRest(second.sliced(size), secondBytes);
+    return compareFolded(firstRest, secondRest);
 }

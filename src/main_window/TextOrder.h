@@ -27,8 +27,14 @@ private:
     {
         qsizetype begin = 0; // in m_units
         qsizetype size = 0;
-        bool whole = false; // the key is the whole text
+        qsizetype bytes = 0; // of the text, folded into the key
+        bool whole = false;  // the key is the whole text
+        // The whole text where the kept lines hold it as it stands; empty
+        // when it is made apart from them, or whole in the key.
+        QByteArrayView text;
     };
+    // The bytes of the text of `row` after those in its key.
+    QByteArrayView rest(qsizetype row, const Key &key, EventList::CellBuffer &buffer) const;
 
     const EventList &m_list;
     int m_column;

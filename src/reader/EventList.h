@@ -36,9 +36,19 @@ public:
 
     // Where cellBytes() makes the texts of one list's cells: the captured
     // lines of the event read last and room for a text that its lines do not
-    // hold as it stands. What it gives stays valid until its next use.
+    // hold as it stands. A text made in it stays valid until its next use,
+    // one in the kept lines as long as the list.
     class CellBuffer
     {
+    public:
+        // Whether `text`, from cellBytes(), was made here.
+        bool holds(QByteArrayView text) const
+        {
+            return !text.isEmpty() && text.data() >= m_scratch.constData() &&
+                   text.data() < m_scratch.constData() + m_scratch.capacity();
+        }
+
+    private:
         friend class EventList;
         qsizetype m_row = -1;
         EventLines m_lines;

@@ -318,6 +318,17 @@ qsizetype wholeCharactersSize(QByteArrayView utf8, qsizetype most)
     return size > 0 ? size : most;
 }
 
+qsizetype alikeCharactersSize(QByteArrayView first, QByteArrayView second)
+{
+    const qsizetype size = std::min(first.size(), second.size());
+    qsizetype alike =
+        std::mismatch(first.begin(), first.begin() + size, second.begin()).first - first.begin();
+    // Back to the start of the character in which they part.
+    while (alike > 0 && alike < first.size() && isContinuation(first[alike]))
+        --alike;
+    return alike;
+}
+
 qsizetype characterCount(QStringView text)
 {
     return text.size() -

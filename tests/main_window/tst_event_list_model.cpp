@@ -227,6 +227,15 @@ void TestEventListModel::textOrder_data()
     QTest::newRow("a character across the 256th byte")
         << times("k", 255) + times("\xC3\xA9", 100) + "b"
         << times("k", 255) + times("\xC3\x89", 100) + "a" << 1;
+    QTest::newRow("apart inside a character after 256 bytes")
+        << times("k", 256) + "ab\xC3\xA9" << times("k", 256) + "ab\xC3\xA8" << 1;
+    QTest::newRow("apart by letter case after 256 bytes")
+        << times("k", 256) + "aBx" << times("k", 256) + "aby" << -1;
+    // Three bytes of each Kelvin sign fold to one "k": the second key holds
+    // more of the text, and what follows both keys is alike at first.
+    QTest::newRow("keys of other lengths")
+        << times("\xE2\x84\xAA", 85) + "k" + times("a", 10) + "z"
+        << times("k", 86) + times("m", 170) + times("a", 10) + "y" << -1;
     QTest::newRow("a character across 4,096 bytes")
         << times("z", 4095) + "\xC3\xA9" + "a" << times("z", 4095) + "\xC3\x89" + "b" << -1;
     // In UTF-16, U+1F600 begins with a unit below U+FFFD.
@@ -242,6 +251,8 @@ void TestEventListModel::textOrder_data()
         << QByteArray("\xEF\xBB\xBF") + "abc" << QByteArray("ABC") << 0;
     QTest::newRow("a byte-order mark later is one")
         << QByteArray("a\xEF\xBB\xBF") << QByteArray("a") << 1;
+    QTest::newRow("a byte-order mark after 256 bytes")
+        << times("k", 256) + "\xEF\xBB\xBF" + "a" << times("k", 256) + "ab" << 1;
     QTest::newRow("capital sharp s") << QByteArray("\xE1\xBA\x9E") << QByteArray("\xC3\x9F") << 0;
     QTest::newRow("final sigma") << QByteArray("\xCE\xA3\xCE\x91\xCE\xA3")
                                  << QByteArray("\xCF\x83\xCE\xB1\xCF\x82") << 0;
