@@ -86,7 +86,8 @@ int compareFolded(FoldedPieces &first, FoldedPieces &second)
 } // namespace
 
 TextOrder::TextOrder(const EventList &list, int listColumn)
-    : m_list(list), m_column(listColumn), m_keys(size_t(list.rowCount()))
+    : m_list(list), m_column(listColumn), m_keys(size_t(list.rowCount())),
+      m_texts(size_t(list.rowCount()))
 {
     // A byte-order mark at the start of a text is dropped, as
     // QString::fromUtf8 drops it.
@@ -96,25 +97,25 @@ TextOrder::TextOrder(const EventList &list, int listColumn)
         const QByteArrayView head = text.first(wholeCharactersSize(text, keyBytes));
         Key &key = m_keys[size_t(row)];
         key.begin = m_units.size();
-        key.bytes = head.size();
+        key.bytes = quint16(head.size());
         key.whole = head.size() == text.size();
         if (!key.whole && !m_first.holds(text))
-            key.text = text;
+            m_texts[size_t(row)] = text;
         decoder.resetState();
         m_units.resize(key.begin + decoder.requiredSpace(head.size()));
         QChar *const start = m_units.data() + key.begin;
-        key.size = appendFolded(start, head, decoder) - start;
+        key.size = quint16(appendFolded(start, head, decoder) - start);
         m_units.truncate(key.begin + key.size);
     }
 }
 
-QByteArrayView TextOrder::rest(qsizetype row, const Key &key, EventList::CellBuffer &buffer) const
+QByteArrayView TextOrder::rest(qsizetype row, EventList::CellBuffer &buffer) const
 {
+    const Key &key = m_keys[size_t(row)];
     if (key.whole)
         return {};
-    const QByteArrayView text =
-        key.text.isEmpty() ? m_list.cellBytes(row, m_column, buffer) : key.text;
-    return text.sliced(key.bytes);
+    const QByteArrayView kept = m_texts[size_t(row)];
+    return (kept.isEmpty() ? m_list.cellBytes(row, m_column, buffer) : kept).sliced(key.bytes);
 }
 
 int TextOrder::compare(qsizetype a, qsizetype b) const
@@ -133,8 +134,8 @@ int TextOrder::compare(qsizetype a, qsizetype b) const
         return y.size == size && y.whole ? 0 : -1;
     if (y.size == size && y.whole)
         return 1;
-    QByteArrayView firstBytes = rest(a, x, m_first);
-    QByteArrayView secondBytes = rest(b, y, m_second);
+    QByteArrayView firstBytes = rest(a, m_first);
+    QByteArrayView secondBytes = rest(b, m_second);
     if (x.size == y.size) {
         // Bytes alike fold alike: only those from where they part are read.
         const qsizetype alike = alikeCharactersSize(firstBytes, secondBytes);

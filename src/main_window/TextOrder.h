@@ -23,23 +23,25 @@ public:
     static constexpr qsizetype keyBytes = 256;
 
 private:
+    // Small, as the sort reads one for every comparison.
     struct Key
     {
         qsizetype begin = 0; // in m_units
-        qsizetype size = 0;
-        qsizetype bytes = 0; // of the text, folded into the key
-        bool whole = false;  // the key is the whole text
-        // The whole text where the kept lines hold it as it stands; empty
-        // when it is made apart from them, or whole in the key.
-        QByteArrayView text;
+        quint16 size = 0;
+        quint16 bytes = 0;  // of the text, folded into the key
+        bool whole = false; // the key is the whole text
     };
+    static_assert(keyBytes <= 0xFFFF);
     // The bytes of the text of `row` after those in its key.
-    QByteArrayView rest(qsizetype row, const Key &key, EventList::CellBuffer &buffer) const;
+    QByteArrayView rest(qsizetype row, EventList::CellBuffer &buffer) const;
 
     const EventList &m_list;
     int m_column;
     QString m_units; // the keys one after the other
     std::vector<Key> m_keys;
+    // By row, a text that goes on after its key where the kept lines hold it
+    // as it stands; empty for one made apart from them.
+    std::vector<QByteArrayView> m_texts;
     // The texts of two rows compared whole, one in each.
     mutable EventList::CellBuffer m_first;
     mutable EventList::CellBuffer m_second;
