@@ -11,6 +11,8 @@ namespace {
 
 // The bytes of whole texts decoded and folded at a time.
 constexpr qsizetype pieceBytes = 4096;
+// The units of a block of keys.
+constexpr qsizetype blockUnits = 16 * 1024;
 
 // Decodes `utf8` to `out` and folds it there as QString::toCaseFolded does:
 // code point by code point, each into one of the same length in UTF-16.
@@ -92,20 +94,25 @@ TextOrder::TextOrder(const EventList &list, int listColumn)
     // A byte-order mark at the start of a text is dropped, as
     // QString::fromUtf8 drops it.
     QStringDecoder decoder(QStringDecoder::Utf8);
+    QChar *at = nullptr;
+    QChar *blockEnd = nullptr;
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
         const QByteArrayView text = list.cellBytes(row, listColumn, m_first);
         const QByteArrayView head = text.first(wholeCharactersSize(text, keyBytes));
         Key &key = m_keys[size_t(row)];
-        key.begin = m_units.size();
         key.bytes = quint16(head.size());
         key.whole = head.size() == text.size();
         if (!key.whole && !m_first.holds(text))
             m_texts[size_t(row)] = text;
+        if (blockEnd - at < decoder.requiredSpace(head.size())) {
+            m_blocks.push_back(std::make_unique<QChar[]>(blockUnits));
+            at = m_blocks.back().get();
+            blockEnd = at + blockUnits;
+        }
         decoder.resetState();
-        m_units.resize(key.begin + decoder.requiredSpace(head.size()));
-        QChar *const start = m_units.data() + key.begin;
-        key.size = quint16(appendFolded(start, head, decoder) - start);
-        m_units.truncate(key.begin + key.size);
+        key.units = at;
+        at = appendFolded(at, head, decoder);
+        key.size = quint16(at - key.units);
     }
 }
 
@@ -122,8 +129,8 @@ int TextOrder::compare(qsizetype a, qsizetype b) const
 {
     const Key &x = m_keys[size_t(a)];
     const Key &y = m_keys[size_t(b)];
-    const QStringView first(m_units.constData() + x.begin, x.size);
-    const QStringView second(m_units.constData() + y.begin, y.size);
+    const QStringView first(x.units, x.size);
+    const QStringView second(y.units, y.size);
     const qsizetype size = std::min(x.size, y.size);
     if (const int order = first.first(size).compare(second.first(size)); order != 0)
         return order;

@@ -3,6 +3,7 @@
 #include "EventList.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 // The order in which the list sorts the texts of one column: that of their
@@ -26,7 +27,7 @@ private:
     // Small, as the sort reads one for every comparison.
     struct Key
     {
-        qsizetype begin = 0; // in m_units
+        const QChar *units = nullptr;
         quint16 size = 0;
         quint16 bytes = 0;  // of the text, folded into the key
         bool whole = false; // the key is the whole text
@@ -37,7 +38,9 @@ private:
 
     const EventList &m_list;
     int m_column;
-    QString m_units; // the keys one after the other
+    // The keys one after the other, in blocks of a size that the heap hands
+    // out again: a later sort finds them in memory already in use.
+    std::vector<std::unique_ptr<QChar[]>> m_blocks;
     std::vector<Key> m_keys;
     // By row, a text that goes on after its key where the kept lines hold it
     // as it stands; empty for one made apart from them.
