@@ -10,8 +10,8 @@
 // case-folded forms (QString::toCaseFolded) compared unit by unit, as
 // QString's operator< compares them. Each row keeps the folded form of its
 // text's first keyBytes bytes; only rows whose keys are alike and go on are
-// compared further, piece by piece from their whole texts, so that no text is
-// ever held whole a second time, folded or not.
+// compared further, piece by piece from their whole texts. So no text is
+// folded whole, and none is copied where the kept lines hold it as it stands.
 class TextOrder
 {
 public:
