@@ -2,16 +2,31 @@
 
 #include <QFile>
 
-double peakMegabytes()
+namespace {
+
+// A figure of /proc/self/status in MB.
+double statusMegabytes(const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
+}
+
+} // namespace
+
+double peakMegabytes()
+{
+    return statusMegabytes("VmHWM:");
+}
+
+double residentMegabytes()
+{
+    return statusMegabytes("VmRSS:");
 }
 
 void resetPeakMemory()

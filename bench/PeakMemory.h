@@ -5,3 +5,5 @@
 double peakMegabytes();
 // Starts the next peak measurement at the memory in use now.
 void resetPeakMemory();
+// The memory that this process holds now, in MB (Linux; 0 elsewhere).
+double residentMegabytes();

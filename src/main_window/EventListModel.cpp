@@ -1,17 +1,54 @@
 #include "EventListModel.h"
 
+#include "TextOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
+namespace {
+
+// The rows of `list` sorted by list column `column`; in file order for a
+// column that it does not have.
+std::vector<qsizetype> sortedRows(const EventList &list, int column, Qt::SortOrder order)
+{
+    // From the file's order, so that equal keys keep it in either direction.
+    std::vector<qsizetype> rows(size_t(list.rowCount()));
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    if (rows.size() < 2 || column < 0 || column >= list.columns.size())
+        return rows;
+    const auto sortBy = [&rows, order](const auto &less) {
+        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+            return order == Qt::DescendingOrder ? less(b, a) : less(a, b);
+        });
+    };
+    if (EventListModel::sortsByNumber(list.columns[column])) {
+        std::vector<double> keys(rows.size());
+        for (qsizetype row : rows)
+            keys[size_t(row)] = list.sortNumber(row, column);
+        // Empty cells (NaN) come before every value.
+        sortBy([&keys](qsizetype a, qsizetype b) {
+            const double x = keys[size_t(a)];
+            const double y = keys[size_t(b)];
+            return std::isnan(x) ? !std::isnan(y) : (!std::isnan(y) && x < y);
+        });
+    } else {
+        const TextOrder texts(list, column);
+        sortBy([&texts](qsizetype a, qsizetype b) { return texts.compare(a, b) < 0; });
+    }
+    return rows;
+}
+
+} // namespace
+
 EventListModel::EventListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void EventListModel::setList(EventList list)
+void EventListModel::setList(EventList list, int sortColumn, Qt::SortOrder order)
 {
+    std::vector<qsizetype> sorted = sortedRows(list, sortColumn, order);
     beginResetModel();
     m_list = std::move(list);
-    m_order.resize(m_list.rowCount());
-    std::iota(m_order.begin(), m_order.end(), qsizetype(0));
+    m_order = std::move(sorted);
     endResetModel();
 }
 
@@ -96,55 +133,22 @@ QString EventListModel::textKey(qsizetype row, int column) const
     return m_list.cell(row, column).toCaseFolded();
 }
 
-std::vector<qsizetype> EventListModel::sortedRows(int column, Qt::SortOrder order) const
-{
-    // From the file's order, so that equal keys keep it in either direction.
-    std::vector<qsizetype> rows = m_order;
-    std::sort(rows.begin(), rows.end());
-    if (column < 0 || column >= columnCount())
-        return rows;
-    const bool descending = order == Qt::DescendingOrder;
-    if (sortsByNumber(m_list.columns[column])) {
-        std::vector<double> keys(m_list.rowCount());
-        for (qsizetype row : rows)
-            keys[row] = m_list.sortNumber(row, column);
-        // Empty cells (NaN) come before every value.
-        const auto less = [&keys](qsizetype a, qsizetype b) {
-            const double x = keys[a];
-            const double y = keys[b];
-            return std::isnan(x) ? !std::isnan(y) : (!std::isnan(y) && x < y);
-        };
-        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
-            return descending ? less(b, a) : less(a, b);
-        });
-    } else {
-        std::vector<QString> keys(m_list.rowCount());
-        for (qsizetype row : rows)
-            keys[row] = textKey(row, column);
-        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
-            return descending ? keys[b] < keys[a] : keys[a] < keys[b];
-        });
-    }
-    return rows;
-}
-
 void EventListModel::sort(int column, Qt::SortOrder order)
 {
+    // All that may run out of memory comes before the rows move.
+    std::vector<qsizetype> sorted = sortedRows(m_list, column, order);
+    std::vector<int> shownAt(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        shownAt[size_t(sorted[i])] = int(i);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<qsizetype> sorted = sortedRows(column, order);
     const QModelIndexList before = persistentIndexList();
-    if (!before.isEmpty()) {
-        std::vector<int> shownAt(m_list.rowCount(), -1);
-        for (size_t i = 0; i < sorted.size(); ++i)
-            shownAt[sorted[i]] = int(i);
-        QModelIndexList after;
-        after.reserve(before.size());
-        for (const QModelIndex &index : before)
-            after.append(index.isValid()
-                             ? createIndex(shownAt[m_order[index.row()]], index.column())
-                             : index);
-        changePersistentIndexList(before, after);
-    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after.append(index.isValid()
+                         ? createIndex(shownAt[size_t(m_order[index.row()])], index.column())
+                         : index);
+    changePersistentIndexList(before, after);
     m_order = std::move(sorted);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -160,13 +164,12 @@ QString EventListModel::rowsText(QList<int> rows) const
         for (int column = 0; column < columnCount(); ++column) {
             if (column > 0)
                 text += u'\t';
+            const qsizetype at = text.size();
+            m_list.appendCell(text, m_order[row], column);
             // A tab or line break inside a cell would split it in a spreadsheet.
-            QString value = cell(row, column);
-            for (QChar &c : value) {
-                if (c == u'\t' || c == u'\n' || c == u'\r')
-                    c = u' ';
-            }
-            text += value;
+            std::replace_if(
+                text.begin() + at, text.end(),
+                [](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; }, u' ');
         }
         text += u'\n';
     }

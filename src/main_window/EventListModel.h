@@ -17,8 +17,11 @@ class EventListModel : public QAbstractTableModel
 public:
     explicit EventListModel(QObject *parent = nullptr);
 
-    // Columns, headings and rows of `list`, in its order.
-    void setList(EventList list);
+    // Columns, headings and rows of `list`, sorted by list column
+    // `sortColumn` (in its order for a column that it does not have). They are
+    // sorted before they replace the rows shown: when memory runs out
+    // (std::bad_alloc) the model stays as it was.
+    void setList(EventList list, int sortColumn = -1, Qt::SortOrder order = Qt::AscendingOrder);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -27,7 +30,8 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // Sorts the rows by one list column; a column that the list does not have
-    // brings back the file's order.
+    // brings back the file's order. When memory runs out (std::bad_alloc) the
+    // rows stay in the order they were.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The heading of a list column and the whole text of a cell in the shown order.
@@ -42,7 +46,6 @@ public:
     static bool sortsByNumber(int eventColumn);
 
 private:
-    std::vector<qsizetype> sortedRows(int column, Qt::SortOrder order) const;
     QString textKey(qsizetype row, int column) const;
 
     EventList m_list;

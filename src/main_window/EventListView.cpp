@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopeGuard>
+#include <new>
 
 EventListView::EventListView(QWidget *parent) : QTableView(parent), m_list(new EventListModel(this))
 {
@@ -44,11 +46,28 @@ void EventListView::setColumnWidths(const QString &widths)
         setColumnWidth(column, parts[column].trimmed().toInt());
 }
 
+void EventListView::setList(EventList list, int column)
+{
+    const int sorted = column >= 0 && column < list.columns.size() ? column : -1;
+    m_list->setList(std::move(list), sorted, Qt::AscendingOrder);
+    m_sortColumn = sorted;
+    m_sortOrder = Qt::AscendingOrder;
+    markSorted();
+}
+
 void EventListView::sortBy(int column, Qt::SortOrder order)
 {
-    const bool exists = column >= 0 && column < m_list->columnCount();
-    horizontalHeader()->setSortIndicator(exists ? column : -1, order);
-    m_list->sort(exists ? column : -1, order);
+    // Also when the rows stay as they were: a click has marked its heading.
+    const auto mark = qScopeGuard([this] { markSorted(); });
+    const int sorted = column >= 0 && column < m_list->columnCount() ? column : -1;
+    m_list->sort(sorted, order);
+    m_sortColumn = sorted;
+    m_sortOrder = order;
+}
+
+void EventListView::markSorted()
+{
+    horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
 }
 
 QString EventListView::selectedRowsText() const
@@ -63,8 +82,15 @@ QString EventListView::selectedRowsText() const
 void EventListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        QGuiApplication::clipboard()->setText(selectedRowsText());
         event->accept();
+        bool copied = true;
+        try {
+            QGuiApplication::clipboard()->setText(selectedRowsText());
+        } catch (const std::bad_alloc &) {
+            copied = false;
+        }
+        if (!copied)
+            emit copyLackedMemory();
         return;
     }
     QTableView::keyPressEvent(event);

@@ -17,16 +17,30 @@ public:
 
     // Widths in points, "56,72,..." by list column.
     void setColumnWidths(const QString &widths);
+    // Shows the rows of `list` sorted by `column` ascending and marks its
+    // heading, as sortBy does.
+    void setList(EventList list, int column);
     // Sorts by `column` and marks its heading; a column that the list does not
-    // have sorts nothing and marks none.
+    // have sorts nothing and marks none. When memory runs out
+    // (std::bad_alloc), the rows and the marked heading stay as they were.
     void sortBy(int column, Qt::SortOrder order);
 
     // The selected rows as tab-separated lines.
     QString selectedRowsText() const;
 
+signals:
+    // Copy ran out of memory: the clipboard holds what it held.
+    void copyLackedMemory();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Marks the heading of the column that the rows are sorted by.
+    void markSorted();
+
     EventListModel *m_list;
+    // What the rows are sorted by: a click marks its heading before they are.
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -12,6 +12,8 @@ class MainWindowView
 public:
     // The rows of a rebuild with their headings and widths, sorted by list
     // column `sortColumn`; a list without a file shows its headings only.
+    // When memory runs out while they are sorted (std::bad_alloc), the window
+    // shows what it showed.
     virtual void showList(EventList list, int sortColumn) = 0;
     virtual void showPeriod(const Date &from, const Date &to) = 0;
     virtual void showTitle(const QString &title) = 0;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <new>
 
 ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowView &window)
 {
@@ -20,11 +21,13 @@ ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowV
                               state.decSep};
     EventList list = buildEventList(request, cache);
     ListOutcome outcome;
-    if (!list.hasFile && !state.file.isEmpty()) {
+    const auto cannotOpen = [&](const QString &reason) {
         outcome.problem =
             QStringLiteral("The calendar file %1 could not be opened: %2")
-                .arg(QDir::toNativeSeparators(QFileInfo(state.file).absoluteFilePath()),
-                     list.failure);
+                .arg(QDir::toNativeSeparators(QFileInfo(state.file).absoluteFilePath()), reason);
+    };
+    if (!list.hasFile && !state.file.isEmpty()) {
+        cannotOpen(list.failure);
         // Nothing is lost to a file that does not fit: the rows shown stay.
         outcome.listKept = list.lackedMemory();
         if (outcome.listKept)
@@ -32,7 +35,14 @@ ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowV
     }
     const bool listed = list.hasFile;
     const QString title = list.title;
-    window.showList(std::move(list), int(state.sortCol));
+    try {
+        window.showList(std::move(list), int(state.sortCol));
+    } catch (const std::bad_alloc &) {
+        // Nor to rows that cannot be sorted.
+        cannotOpen(CalendarCache::notEnoughMemory());
+        outcome.listKept = true;
+        return outcome;
+    }
     if (listed)
         window.showTitle(title);
     return outcome;

@@ -13,7 +13,8 @@ struct ListOutcome
     // The message that tells why the file could not be read; empty when it
     // was listed or there is none.
     QString problem;
-    // The file did not fit in memory: the window still shows what it showed.
+    // The file or its sorted rows did not fit in memory: the window still
+    // shows what it showed.
     bool listKept = false;
 };
 

@@ -1,6 +1,7 @@
 #include "Window1.h"
 
 #include "AppContext.h"
+#include "CalendarCache.h"
 #include "DateRange.h"
 #include "FileTypes.h"
 #include "LockLayout.h"
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <new>
 
 namespace {
 
@@ -31,6 +33,12 @@ QLineEdit *periodField()
     auto *field = new QLineEdit;
     field->setReadOnly(true);
     return field;
+}
+
+// What the user is told when the list could not do `what` for lack of memory.
+QString lackedMemory(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), CalendarCache::notEnoughMemory());
 }
 
 } // namespace
@@ -51,10 +59,10 @@ Window1::Window1()
     m_listbox1->setObjectName(QStringLiteral("Listbox1"));
     m_listbox1->setEnabled(false);
     layout->add(m_listbox1, {20, 46, 833, 388}, all);
-    connect(m_listbox1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (!Listbox1_SortColumn(column))
-            m_listbox1->sortBy(column, m_listbox1->horizontalHeader()->sortIndicatorOrder());
-    });
+    connect(m_listbox1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &Window1::headingClicked);
+    connect(m_listbox1, &EventListView::copyLackedMemory, this,
+            [] { app().showMessage(lackedMemory("The selected rows could not be copied")); });
 
     m_label1 = new QLabel(QStringLiteral("Show entries from date"));
     layout->add(m_label1, {20, 14, 154, 20});
@@ -137,15 +145,15 @@ void Window1::Event_Open()
 
 void Window1::showList(EventList list, int sortColumn)
 {
-    const bool listed = list.hasFile;
+    if (!list.hasFile) {
+        m_listbox1->list()->setList(std::move(list));
+        return;
+    }
     const QString widths = list.widthsText;
     const int totalWidth = list.totalWidth;
-    m_listbox1->list()->setList(std::move(list));
-    if (!listed)
-        return;
+    m_listbox1->setList(std::move(list), sortColumn);
     m_listbox1->setColumnWidths(widths);
     m_listbox1->setEnabled(true);
-    m_listbox1->sortBy(sortColumn, Qt::AscendingOrder);
     fitWidth(totalWidth);
 }
 
@@ -180,6 +188,24 @@ bool Window1::Listbox1_SortColumn(int column)
 {
     app().sortCol = column;
     return false;
+}
+
+void Window1::headingClicked(int column)
+{
+    const qint64 sortedBy = app().sortCol;
+    if (Listbox1_SortColumn(column))
+        return;
+    bool sorted = true;
+    try {
+        m_listbox1->sortBy(column, m_listbox1->horizontalHeader()->sortIndicatorOrder());
+    } catch (const std::bad_alloc &) {
+        sorted = false;
+    }
+    if (!sorted) {
+        // The rows stay sorted as they were, and so does the setting.
+        app().sortCol = sortedBy;
+        app().showMessage(lackedMemory("The list could not be sorted"));
+    }
 }
 
 void Window1::columnBox_Action(int column)

@@ -80,6 +80,8 @@ private:
     bool takeAsCopy(QDropEvent *event) const;
     // Widens or narrows the window for columns that need `totalWidth` points.
     void fitWidth(int totalWidth);
+    // A click on the heading of list column `column`: the rows sorted by it.
+    void headingClicked(int column);
 
     EventListView *m_listbox1;
     QLabel *m_label1;

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -348,30 +349,70 @@ QString EventList::formattedCell(qsizetype row, int listColumn) const
     }
 }
 
-QString EventList::textCell(qsizetype row, int listColumn, qsizetype characters) const
+QByteArrayView EventList::cellBytes(qsizetype row, int listColumn, CellBuffer &buffer) const
 {
-    const Row &r = m_rows[size_t(row)];
-    if (m_capturedRow != row) {
+    if (!hasCell(row, listColumn))
+        return {};
+    if (!isTextColumn(columns[listColumn])) {
+        buffer.m_scratch = formattedCell(row, listColumn).toUtf8();
+        return buffer.m_scratch;
+    }
+    return textBytes(row, listColumn, buffer);
+}
+
+QByteArrayView EventList::textBytes(qsizetype row, int listColumn, CellBuffer &buffer) const
+{
+    if (buffer.m_row != row) {
         // Rows are often asked for out of file order, as sorted: an event's
         // lines are fetched at once rather than one after the other (those of
         // a usual event, not all of a huge one).
+        const Row &r = m_rows[size_t(row)];
         const char *const lines = m_lines.records().data() + r.linesBegin;
         for (quint32 at = 0; at < std::min<quint32>(r.linesSize, 4096); at += 64)
             __builtin_prefetch(lines + at);
-        m_captured.takeEvent(m_lines.records().sliced(r.linesBegin));
-        m_capturedRow = row;
+        buffer.m_lines.takeEvent(m_lines.records().sliced(r.linesBegin));
+        buffer.m_row = row;
     }
-    const QByteArrayView text = m_captured.text(columns[listColumn], m_scratch);
+    return buffer.m_lines.text(columns[listColumn], buffer.m_scratch);
+}
+
+QString EventList::textCell(qsizetype row, int listColumn, qsizetype characters) const
+{
+    const QByteArrayView text = textBytes(row, listColumn, m_cells);
     // Bytes are never fewer than characters: most texts need no counting.
     const qsizetype size =
         text.size() <= characters ? text.size() : leadingCharactersSize(text, characters);
     QString cell = QString::fromUtf8(text.first(size));
     if (size < text.size())
         cell += u'…';
-    // A huge value cleaned into the scratch buffer is not kept there.
-    if (m_scratch.capacity() > keptScratch)
-        m_scratch = QByteArray();
+    dropHugeScratch();
     return cell;
+}
+
+void EventList::appendCell(QString &text, qsizetype row, int listColumn) const
+{
+    if (!hasCell(row, listColumn))
+        return;
+    if (!isTextColumn(columns[listColumn])) {
+        text += formattedCell(row, listColumn);
+        return;
+    }
+    const QByteArrayView bytes = textBytes(row, listColumn, m_cells);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const qsizetype size = text.size();
+    const qsizetype room = size + decoder.requiredSpace(bytes.size());
+    // Room for a huge value is taken as it is, not doubled.
+    if (room > text.capacity())
+        text.reserve(std::max(room, 2 * size));
+    text.resize(room);
+    text.truncate(decoder.appendToBuffer(text.data() + size, bytes) - text.constData());
+    dropHugeScratch();
+}
+
+void EventList::dropHugeScratch() const
+{
+    if (m_cells.m_scratch.capacity() > keptScratch)
+        m_cells.m_scratch = QByteArray();
 }
 
 double EventList::sortNumber(qsizetype row, int listColumn) const

@@ -28,8 +28,36 @@ public:
     bool lackedMemory() const;
 
     qsizetype rowCount() const;
-    // The whole text of a cell, as Copy, the exports and sorting take it.
+    // The whole text of a cell, as the exports take it.
     QString cell(qsizetype row, int listColumn) const;
+    // Appends the whole text of a cell to `text`, decoded straight into it
+    // (as Copy takes it): a huge one is never held twice as UTF-16.
+    void appendCell(QString &text, qsizetype row, int listColumn) const;
+
+    // Where cellBytes() makes the texts of one list's cells: the captured
+    // lines of the event read last and room for a text that its lines do not
+    // hold as it stands. A text made in it stays valid until its next use,
+    // one in the kept lines as long as the list.
+    class CellBuffer
+    {
+    public:
+        // Whether `text`, from cellBytes(), was made here.
+        bool holds(QByteArrayView text) const
+        {
+            return !text.isEmpty() && text.data() >= m_scratch.constData() &&
+                   text.data() < m_scratch.constData() + m_scratch.capacity();
+        }
+
+    private:
+        friend class EventList;
+        qsizetype m_row = -1;
+        EventLines m_lines;
+        QByteArray m_scratch;
+    };
+    // The whole text of a cell as UTF-8, as sorting takes it: a view into the
+    // kept lines where they hold it as it stands, else made in `buffer`.
+    QByteArrayView cellBytes(qsizetype row, int listColumn, CellBuffer &buffer) const;
+
     // The text of a cell as the list shows it: the whole text, but one of
     // more than shownCharacters characters is cut after them and ends in "…".
     // No column is wide enough to show more, and a huge value would otherwise
@@ -67,6 +95,9 @@ private:
     QString formattedCell(qsizetype row, int listColumn) const;
     // The first `characters` characters of a text cell, with "…" when it has more.
     QString textCell(qsizetype row, int listColumn, qsizetype characters) const;
+    QByteArrayView textBytes(qsizetype row, int listColumn, CellBuffer &buffer) const;
+    // Lets go of a huge value cleaned into the scratch buffer of m_cells.
+    void dropHugeScratch() const;
     struct Day
     {
         QString longDate;
@@ -78,12 +109,10 @@ private:
     std::vector<Day> m_days;
     QStringList m_times;
     QStringList m_hours;
-    // The captured lines of the row whose text cell was asked for last: the
-    // window and the exports ask for the cells of a row one after the other.
-    // So a list is not for use on several threads at once.
-    mutable qsizetype m_capturedRow = -1;
-    mutable EventLines m_captured;
-    mutable QByteArray m_scratch;
+    // The text cells that the window and the exports ask for: they ask for
+    // the cells of a row one after the other, and its lines are captured
+    // once. So a list is not for use on several threads at once.
+    mutable CellBuffer m_cells;
     // The shown texts of cut cells by row and list column (with the few
     // whole ones of more UTF-16 units than shownCharacters); a viewport
     // shows far fewer than the most kept.

@@ -306,6 +306,29 @@ qsizetype leadingCharactersSize(QByteArrayView utf8, qsizetype count)
     return utf8.size();
 }
 
+qsizetype wholeCharactersSize(QByteArrayView utf8, qsizetype most)
+{
+    if (utf8.size() <= most)
+        return utf8.size();
+    // The byte after the cut begins the character that does not fit; bytes
+    // that begin no character are cut anywhere.
+    qsizetype size = most;
+    while (size > 0 && isContinuation(utf8[size]))
+        --size;
+    return size > 0 ? size : most;
+}
+
+qsizetype alikeCharactersSize(QByteArrayView first, QByteArrayView second)
+{
+    const qsizetype size = std::min(first.size(), second.size());
+    qsizetype alike =
+        std::mismatch(first.begin(), first.begin() + size, second.begin()).first - first.begin();
+    // Back to the start of the character in which they part.
+    while (alike > 0 && alike < first.size() && isContinuation(first[alike]))
+        --alike;
+    return alike;
+}
+
 qsizetype characterCount(QStringView text)
 {
     return text.size() -

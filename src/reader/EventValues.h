@@ -71,3 +71,9 @@ qsizetype characterCount(QStringView text);
 // The bytes of the first `count` characters of UTF-8 text; all of them when
 // it has no more.
 qsizetype leadingCharactersSize(QByteArrayView utf8, qsizetype count);
+// The bytes of the longest start of UTF-8 text that is no longer than `most`
+// and ends after a whole character (`most` when none does).
+qsizetype wholeCharactersSize(QByteArrayView utf8, qsizetype most);
+// The bytes of the longest start that two UTF-8 texts have alike, up to the
+// end of its last whole character.
+qsizetype alikeCharactersSize(QByteArrayView first, QByteArrayView second);

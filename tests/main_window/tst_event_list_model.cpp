@@ -1,5 +1,6 @@
 #include "CalendarCache.h"
 #include "EventListModel.h"
+#include "KeptLines.h"
 #include "ListRequest.h"
 #include "TestSupport.h"
 
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void exportRoles();
     void sort_data();
     void sort();
+    void textOrder_data();
+    void textOrder();
     void selectionFollowsTheSort();
     void unreadableFileKeepsTheHeadings();
     void rowsText_data();
@@ -196,6 +199,97 @@ void TestEventListModel::sort()
     model.sort(column, Qt::SortOrder(order));
     QCOMPARE(layout.count(), 1);
     QCOMPARE(cells(model, summaryColumn).join(u' '), summaries);
+}
+
+void TestEventListModel::textOrder_data()
+{
+    QTest::addColumn<QByteArray>("first");  // a summary as the calendar writes it
+    QTest::addColumn<QByteArray>("second"); // the next event's
+    // How the two summaries' texts in folded case compare: -1, 0 or 1.
+    QTest::addColumn<int>("order");
+
+    const auto times = [](const char *text, int count) {
+        return QByteArray(text).repeated(count);
+    };
+    QTest::newRow("alike for 5,000 characters")
+        << times("x", 5000) + "b" << times("x", 5000) + "a" << 1;
+    QTest::newRow("alike but for letter case, then apart")
+        << times("X", 5000) + "b" << times("x", 5000) + "A" << 1;
+    QTest::newRow("alike but for letter case, whole")
+        << times("ABC", 2000) << times("abc", 2000) << 0;
+    QTest::newRow("the start of the other") << times("y", 3000) << times("Y", 3000) + "z" << -1;
+    QTest::newRow("apart right after 256 bytes")
+        << times("k", 256) + "b" << times("K", 256) + "a" << 1;
+    QTest::newRow("apart at the 256th byte")
+        << times("k", 255) + "a" + "zz" << times("k", 255) + "b" + "zz" << -1;
+    QTest::newRow("256 bytes, the start of the other")
+        << times("k", 256) + "a" << times("k", 256) << 1;
+    QTest::newRow("a character across the 256th byte")
+        << times("k", 255) + times("\xC3\xA9", 100) + "b"
+        << times("k", 255) + times("\xC3\x89", 100) + "a" << 1;
+    QTest::newRow("apart inside a character after 256 bytes")
+        << times("k", 256) + "ab\xC3\xA9" << times("k", 256) + "ab\xC3\xA8" << 1;
+    QTest::newRow("apart by letter case after 256 bytes")
+        << times("k", 256) + "aBx" << times("k", 256) + "aby" << -1;
+    // Three bytes of each Kelvin sign fold to one "k": the second key holds
+    // more of the text, and what follows both keys is alike at first.
+    QTest::newRow("keys of other lengths")
+        << times("\xE2\x84\xAA", 85) + "k" + times("a", 10) + "z"
+        << times("k", 86) + times("m", 170) + times("a", 10) + "y" << -1;
+    QTest::newRow("a character across 4,096 bytes")
+        << times("z", 4095) + "\xC3\xA9" + "a" << times("z", 4095) + "\xC3\x89" + "b" << -1;
+    // In UTF-16, U+1F600 begins with a unit below U+FFFD.
+    QTest::newRow("an emoji against U+FFFD")
+        << times("p", 300) + "\xF0\x9F\x98\x80" << times("p", 300) + "\xEF\xBF\xBD" << -1;
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("\xFF\xFE") << QByteArray("\xEF\xBF\xBD\xEF\xBF\xBD") << 0;
+    QTest::newRow("bytes that are not UTF-8, after 300")
+        << times("q", 300) + "\xC3(" << times("q", 300) + "\xC3\xA4" << 1;
+    QTest::newRow("empty and not") << QByteArray() << QByteArray("a") << -1;
+    QTest::newRow("both empty") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("a byte-order mark first is no character")
+        << QByteArray("\xEF\xBB\xBF") + "abc" << QByteArray("ABC") << 0;
+    QTest::newRow("a byte-order mark later is one")
+        << QByteArray("a\xEF\xBB\xBF") << QByteArray("a") << 1;
+    QTest::newRow("a byte-order mark after 256 bytes")
+        << times("k", 256) + "\xEF\xBB\xBF" + "a" << times("k", 256) + "ab" << 1;
+    QTest::newRow("capital sharp s") << QByteArray("\xE1\xBA\x9E") << QByteArray("\xC3\x9F") << 0;
+    QTest::newRow("final sigma") << QByteArray("\xCE\xA3\xCE\x91\xCE\xA3")
+                                 << QByteArray("\xCF\x83\xCE\xB1\xCF\x82") << 0;
+    QTest::newRow("capital I with a dot") << QByteArray("\xC4\xB0") << QByteArray("i") << 1;
+    QTest::newRow("Kelvin sign") << QByteArray("\xE2\x84\xAA") << QByteArray("k") << 0;
+    QTest::newRow("letters beyond 16 bits")
+        << QByteArray("\xF0\x90\x90\x80") << QByteArray("\xF0\x90\x90\xA8") << 0;
+    QTest::newRow("escapes, alike for 1,000 bytes")
+        << times("a\\,b ", 200) + "2" << times("A\\,B ", 200) + "1" << 1;
+    QTest::newRow("two lines each, alike for 300 bytes")
+        << times("m", 300) + "\nSUMMARY:b" << times("M", 300) + "\nSUMMARY:a" << 1;
+}
+
+void TestEventListModel::textOrder()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, order);
+    const QByteArray calendar =
+        "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:" + first +
+        "\nEND:VEVENT\nBEGIN:VEVENT\nDTSTART:20240111T090000\nSUMMARY:" + second +
+        "\nEND:VEVENT\nEND:VCALENDAR\n";
+    KeptLinesReader reader(calendar.size());
+    reader.append(calendar);
+    ListRequest request = ListRequest::everything(QStringLiteral("order.ics"));
+    request.colStatus = {1, 0, 0, 0, 0, 1};
+    EventListModel model;
+    model.setList(buildEventList(request, reader.finish()));
+    QCOMPARE(model.rowCount(), 2);
+    const auto lineNumbers = [&model] {
+        return model.cell(0, 0) + u' ' + model.cell(1, 0);
+    };
+    // Alike texts keep the file's order either way.
+    model.sort(1, Qt::AscendingOrder);
+    QCOMPARE(lineNumbers(), order > 0 ? QStringLiteral("0002 0001") : QStringLiteral("0001 0002"));
+    model.sort(1, Qt::DescendingOrder);
+    QCOMPARE(lineNumbers(), order < 0 ? QStringLiteral("0002 0001") : QStringLiteral("0001 0002"));
 }
 
 void TestEventListModel::selectionFollowsTheSort()
