@@ -33,7 +33,9 @@ public Q_SLOTS:
         auto *look = new QTimer(this);
         connect(look, &QTimer::timeout, this, [this] {
             if (waiting() > 0) {
-                connection().interface()->unregisterService(ApplicationBus::serviceName());
+                // Outside the call: its context (connection()) is gone.
+                QDBusConnection::sessionBus().interface()->unregisterService(
+                    ApplicationBus::serviceName());
                 QCoreApplication::exit(0);
             }
         });
