@@ -290,7 +290,11 @@ void App::showMessage(const QString &text)
 
 QString App::ProcessFile()
 {
-    return processFile(*this, calendar, *Window1::instance()).problem;
+    const ListOutcome outcome = processFile(*this, calendar, *Window1::instance());
+    // The list no longer shows what the controls say: the user must know.
+    if (outcome.listKept)
+        showMessage(outcome.problem);
+    return outcome.problem;
 }
 
 void App::setDateRange()

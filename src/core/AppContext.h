@@ -11,7 +11,8 @@ class AppContext : public AppState
 public:
     // Rebuilds the main window's list from `file` and the state. Returns why
     // `file` could not be read (the list then shows its headings only); empty
-    // when it was listed or there is none. A rebuild tells the user nothing.
+    // when it was listed or there is none. A rebuild tells the user nothing,
+    // but that it ran out of memory: the list then stays as it was.
     virtual QString ProcessFile() = 0;
     // Makes `arrived` the current file and lists it, telling the user when it
     // cannot be read. A file too large for memory is not taken: `file` and

@@ -23,6 +23,7 @@ class TestListMemory : public QObject
 private Q_SLOTS:
     void rebuild_data();
     void rebuild();
+    void columnBox();
     void headingClick();
     void copy();
 };
@@ -184,6 +185,19 @@ int childRebuild()
     return 0;
 }
 
+// In the child of columnBox: huge.ics listed by Summary, then Description
+// shown, which sorts the rows again.
+int childColumnBox()
+{
+    startChild();
+    if (!listHuge() || !TestSupport::limitAddressSpace(roomLeft))
+        return 2;
+    printTold(messagesDuring([] { Window1::instance()->cbDescr()->click(); }));
+    std::printf("%s\n%d\n", qPrintable(lineNumbers()), listBox()->list()->columnCount());
+    goOn();
+    return 0;
+}
+
 // In the child of headingClick: huge.ics listed by Line No, then a click on
 // the Summary heading, and another on the Line No heading.
 int childHeadingClick()
@@ -273,6 +287,23 @@ void TestListMemory::rebuild()
     QCOMPARE(saved.value(3), QByteArray("1.4"));
 }
 
+void TestListMemory::columnBox()
+{
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    QTemporaryDir home;
+    writeCase(home, 1, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
+
+    const QStringList printed = runCase(home, {QStringLiteral("--column-box")});
+    QVERIFY2(printed.size() == 5, qPrintable(printed.join(u'\n')));
+    QCOMPARE(printed[0], QStringLiteral("The calendar file %1 could not be opened: not enough "
+                                        "memory")
+                             .arg(home.filePath(huge)));
+    // The rows and columns that were shown.
+    QCOMPARE(printed[1], QStringLiteral("0001 0002"));
+    QCOMPARE(printed[2], QStringLiteral("2"));
+    QCOMPARE(printed[3], QStringLiteral("0001 0002 0003"));
+}
+
 void TestListMemory::headingClick()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
@@ -315,6 +346,8 @@ int main(int argc, char **argv)
     App application(argc, argv, CredentialStore(testCredentialService()));
     if (argc == 2 && qstrcmp(argv[1], "--rebuild") == 0)
         return childRebuild();
+    if (argc == 2 && qstrcmp(argv[1], "--column-box") == 0)
+        return childColumnBox();
     if (argc == 2 && qstrcmp(argv[1], "--heading-click") == 0)
         return childHeadingClick();
     if (argc == 2 && qstrcmp(argv[1], "--copy") == 0)
