@@ -33,17 +33,6 @@ logged() {
         sleep 0.05
     done
 }
-# Waits up to 30 seconds for the process $1 to end; its status goes into $ended.
-ended_with() {
-    i=0
-    while kill -0 "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -gt 300 ] && fail "the program $1 did not end"
-        sleep 0.1
-    done
-    wait "$1"
-    ended=$?
-}
 
 # A stand-in owns the name: asked to open a.ics, it leaves without an
 # answer; asked to open b.ics, it answers as a program that quits, and lets
@@ -54,7 +43,7 @@ for case in leave:a quit:b; do
     stand_in_pid=$!
     logged "$work/stand-in.log" ready || { cat "$work/stand-in.log"; fail "the stand-in did not take the name"; }
     e2e_program "$work/$file" "$work/later.log"
-    ended_with "$stand_in_pid"
+    e2e_ended "$stand_in_pid" 30 || fail "the stand-in did not end"
     kill -0 "$app_pid" 2>/dev/null || fail "the start that found the stand-in has ended"
     echo "the stand-in that does \"$mode\" went; the later start runs as the program and lists $file"
     e2e_quit "$main_window"
@@ -80,7 +69,7 @@ gone 'a\.ics' || fail "Ctrl+Q did not close the main window"
 kill -0 "$first_pid" 2>/dev/null || fail "the program ended without waiting on the keyring"
 "$program" "$work/c.ics" >"$work/later.log" 2>&1 &
 later_pid=$!
-ended_with "$first_pid"
+e2e_ended "$first_pid" 30 || fail "the quitting program did not end"
 app_pid=""
 [ $ended -eq 0 ] || fail "the quitting program exited with $ended"
 if kill -0 "$later_pid" 2>/dev/null; then

@@ -421,7 +421,6 @@ void TestHeldRequests::runsDuringTheUpdateCheck()
     QCOMPARE(later->exitCode(), 0);
 }
 
-// A keyring that a test freezes holds a step until the test lets it go on.
 void TestHeldRequests::quitRunsTheRequestsAnsweredBefore()
 {
     // A later start has had its answer, and ended with 0, while a handler

@@ -145,15 +145,24 @@ window_titled() {
     done
     return 1
 }
+# Waits up to $2 seconds for the process $1, a child of this shell, to end;
+# its exit status goes into $ended. Returns 1 when it still runs.
+e2e_ended() {
+    i=0
+    while kill -0 "$1" 2>/dev/null; do
+        [ $i -ge $(($2 * 10)) ] && return 1
+        sleep 0.1
+        i=$((i + 1))
+    done
+    wait "$1"
+    ended=$?
+}
 # Quits the program with Ctrl+Q in its window $1 and waits up to 10 seconds for
 # it to end; its exit status goes into $app_status. Fails when it still runs.
 e2e_quit() {
     keys "$1" ctrl+q
-    i=0
-    while kill -0 "$app_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-    kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit the program"
-    wait "$app_pid"
-    app_status=$?
+    e2e_ended "$app_pid" 10 || fail "Ctrl+Q did not quit the program"
+    app_status=$ended
     app_pid=""
 }
 # Waits until the window titled $1 has gone.
