@@ -64,7 +64,7 @@ void App::bindMenuHandler(const QString &itemName, bool (App::*handler)())
             [this, handler] { (this->*handler)(); });
 }
 
-void App::Event_Open()
+void App::Event_Open(const QString &updateServer)
 {
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
@@ -72,7 +72,16 @@ void App::Event_Open()
         showMessage(std::exchange(m_readProblem, QString()));
     m_gate.open();
     runHeld();
-    updateCheck(UpdateCheck::configuredServer());
+    updateCheck(updateServer);
+}
+
+void App::startUp(const QString &updateServer)
+{
+    Event_Open(updateServer);
+    // The default window: it exists already unless it was closed meanwhile;
+    // none once the program quits.
+    if (!quitting())
+        Window1::instance();
 }
 
 void App::updateCheck(const QString &server)
@@ -98,7 +107,13 @@ void App::Event_Close()
 {
     // Also when the event loop ended without a quit that closed it.
     m_gate.close();
-    Preferences(QStringLiteral("S"));
+    const QString problem = m_settings.save(*this);
+    // A later start waits for the name until now: it reads these settings.
+    // What the save has to tell holds it up no longer.
+    if (m_bus)
+        m_bus->release();
+    if (!problem.isEmpty())
+        showMessage(problem);
 }
 
 bool App::_FileOpen_Action()
@@ -196,6 +211,7 @@ void App::takeRequestsFrom(ApplicationBus &bus)
     m_bus = &bus;
     connect(&bus, &ApplicationBus::activateRequested, this, &App::requestActivation);
     connect(&bus, &ApplicationBus::appleEventReceived, this, &App::requestAppleEvent);
+    bus.passRequests();
 }
 
 void App::deliver(std::function<void()> request)
@@ -223,8 +239,9 @@ void App::runHeld()
 bool App::beginQuitting()
 {
     // A later start that has had its answer ended with status 0: its file
-    // is shown before the program ends. From here on, later starts find no
-    // program and run as the program themselves.
+    // is shown before the program ends. From here on, later starts find a
+    // program that quits and wait for the name, which is let go of once the
+    // settings are saved.
     if (!quitting() && (!m_held.empty() || (m_bus && !m_bus->close()))) {
         m_quitWanted = true;
         return false;

@@ -33,7 +33,12 @@ public:
     bool Event_HandleAppleEvent(const AppleEvent &event, const QString &eventClass,
                                 const QString &eventID);
     void Event_OpenDocument(const QString &document);
-    void Event_Open();
+    // The settings, the main window, then the update check at `updateServer`.
+    void Event_Open(const QString &updateServer = UpdateCheck::configuredServer());
+    // The program's start, from the event loop so that a quit during the
+    // update check ends it: Event_Open, then the default window unless the
+    // program quits.
+    void startUp(const QString &updateServer = UpdateCheck::configuredServer());
     // Offers the download page when `server` announces a newer version.
     void updateCheck(const QString &server);
     // How long the update check waits without progress.
@@ -69,8 +74,9 @@ public:
     void requestOpenDocument(const QString &document);
     void requestAppleEvent(const AppleEvent &event);
     void requestActivation();
-    // Takes the requests of later starts that arrive on the session bus; the
-    // bus closes when the program begins to quit.
+    // Takes the requests of later starts that arrive on the session bus,
+    // also those answered before; the bus takes no call once the program
+    // begins to quit, and lets go of its name once the settings are saved.
     void takeRequestsFrom(ApplicationBus &bus);
     // Whether the program has begun to quit.
     bool quitting() const { return m_gate.state() == RequestGate::State::Closing; }

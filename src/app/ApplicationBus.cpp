@@ -1,22 +1,25 @@
 #include "ApplicationBus.h"
 
+#include "CredentialStore.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
 const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 // A running instance answers at once; a stopped one must not hold up the start.
 constexpr int handOverTimeoutMs = 10000;
+// A program that quits keeps the name until its settings are saved, which
+// waits on the keyring: a later start waits for the name longer than that.
+static_assert(handOverTimeoutMs > CredentialStore::TimeoutMs);
 
 // The object on the bus; a call that comes once the bus is closed is
 // answered with an error from it.
@@ -28,7 +31,7 @@ class ServedObject : public QObject, public QDBusContext
 } // namespace
 
 // Runs in the bus's own thread. Each call is answered as soon as its request
-// has been queued for the main thread, which runs it from its event loop
+// has been kept for the main thread, which runs it from its event loop
 // afterwards.
 class ApplicationAdaptor : public QDBusAbstractAdaptor
 {
@@ -54,7 +57,7 @@ public Q_SLOTS:
         for (const QString &uri : uris) {
             const QUrl url(uri);
             if (url.isLocalFile())
-                files.append(url.toLocalFile());
+                files.append(localFile(url));
         }
         AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
         if (!files.isEmpty())
@@ -70,7 +73,7 @@ private:
     {
         // A program that quits has nobody to run the request: the caller
         // takes it as an owner that has gone.
-        if (!m_bus->pass(std::move(emitRequest)))
+        if (!m_bus->keep(std::move(emitRequest)))
             m_served->sendErrorReply(QDBusError::UnknownObject,
                                      QStringLiteral("The program is quitting."));
     }
@@ -169,6 +172,7 @@ ApplicationBus::Role ApplicationBus::takeNameAfterOwner()
 
 ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
 {
+    QDBusConnectionInterface *bus = m_connection.interface();
     QDBusMessage call;
     if (files.isEmpty()) {
         call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName,
@@ -182,8 +186,7 @@ ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
                                               QStringLiteral("Open"));
         call << uris << QVariantMap();
     }
-    QElapsedTimer waited;
-    waited.start();
+    const QString owner = bus->serviceOwner(serviceName()).value();
     const QDBusMessage reply = m_connection.call(call, QDBus::Block, handOverTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return HandOver::Answered;
@@ -193,48 +196,74 @@ ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
     case QDBusError::UnknownMethod:
     case QDBusError::Disconnected:
         return HandOver::NoOwner;
-    case QDBusError::NoReply:
-        // The bus says so at once when the owner leaves without an answer;
-        // only a silence up to the bound is a program that does not answer.
-        return waited.elapsed() < handOverTimeoutMs / 2 ? HandOver::NoOwner : HandOver::NoAnswer;
     default:
-        return HandOver::NoAnswer;
+        // No answer, or none in time: only the same owner, still there, is a
+        // program that does not answer; one that has gone, whenever it went,
+        // is not.
+        return !owner.isEmpty() && bus->serviceOwner(serviceName()).value() == owner
+                   ? HandOver::NoAnswer
+                   : HandOver::NoOwner;
     }
 }
 
-bool ApplicationBus::pass(std::function<void()> emitRequest)
+bool ApplicationBus::keep(std::function<void()> emitRequest)
 {
     const QMutexLocker door(&m_door);
     if (m_closed)
         return false;
-    ++m_underway;
-    QMetaObject::invokeMethod(
-        this,
-        [this, emitRequest = std::move(emitRequest)] {
-            {
-                const QMutexLocker door(&m_door);
-                --m_underway;
-            }
-            emitRequest();
-        },
-        Qt::QueuedConnection);
+    m_kept.push_back(std::move(emitRequest));
+    QMetaObject::invokeMethod(this, &ApplicationBus::passKept, Qt::QueuedConnection);
     return true;
+}
+
+void ApplicationBus::passRequests()
+{
+    m_passing = true;
+    passKept();
+}
+
+void ApplicationBus::passKept()
+{
+    while (m_passing) {
+        std::function<void()> emitRequest;
+        {
+            const QMutexLocker door(&m_door);
+            if (m_kept.empty())
+                return;
+            emitRequest = std::move(m_kept.front());
+            m_kept.erase(m_kept.begin());
+        }
+        // One at a time: a request that runs an event loop of its own may
+        // pass on the next meanwhile, in turn.
+        emitRequest();
+    }
 }
 
 bool ApplicationBus::close()
 {
+    const QMutexLocker door(&m_door);
+    if (!m_kept.empty())
+        return false;
+    m_closed = true;
+    return true;
+}
+
+void ApplicationBus::release()
+{
     {
         const QMutexLocker door(&m_door);
-        if (m_closed)
-            return true;
-        if (m_underway > 0)
-            return false;
         m_closed = true;
     }
-    m_connection.unregisterObject(objectPath());
     if (QDBusConnectionInterface *bus = m_connection.interface())
         bus->unregisterService(serviceName());
-    return true;
+}
+
+QString localFile(const QUrl &url)
+{
+    QUrl local = url;
+    if (local.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        local.setHost(QString());
+    return local.toLocalFile();
 }
 
 QStringList documentArguments(const QStringList &arguments)
@@ -242,7 +271,7 @@ QStringList documentArguments(const QStringList &arguments)
     QStringList files;
     for (const QString &argument : arguments) {
         const QString file =
-            argument.startsWith(QStringLiteral("file:")) ? QUrl(argument).toLocalFile() : argument;
+            argument.startsWith(QStringLiteral("file:")) ? localFile(QUrl(argument)) : argument;
         if (!file.isEmpty())
             files.append(QFileInfo(file).absoluteFilePath());
     }

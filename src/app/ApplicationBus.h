@@ -7,17 +7,20 @@
 #include <QObject>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 #include <functional>
+#include <vector>
 
 // The program on the session bus, as the freedesktop application interface
 // (org.freedesktop.Application): the first instance owns the program's bus
 // name and receives Open and Activate; a later start hands its documents to it
 // instead of running a second time.
 //
-// The calls are answered in a thread of their own, which only passes each
-// request on to the main thread: a later start has its answer at once even
+// The calls are answered in a thread of their own, which only keeps each
+// request for the main thread: a later start has its answer at once even
 // while the main thread waits on a server, rebuilds a long list or shows a
-// window.
+// window. What is answered before the application takes the requests, while
+// the name is being taken, is kept for it.
 class ApplicationBus : public QObject
 {
     Q_OBJECT
@@ -51,11 +54,17 @@ public:
     // itself when there are none.
     HandOver handOver(const QStringList &files);
 
-    // Takes no call any more: the object leaves the bus and the name is
-    // released, so that a later start finds no owner and runs as the program
-    // itself. Refused (false, and nothing changes) while a call that has been
-    // answered has not reached the main thread yet.
+    // From now on the requests go out as the signals below, first those
+    // answered and kept so far.
+    void passRequests();
+
+    // Takes no call any more: each one is answered as by a program that
+    // quits, so that a later start waits for the name. Refused (false, and
+    // nothing changes) while an answered request has not gone out yet.
     bool close();
+    // Takes no call any more and lets go of the name: a start that waits for
+    // it runs as the program then.
+    void release();
 
     static QString serviceName();
     static QString objectPath();
@@ -69,9 +78,11 @@ Q_SIGNALS:
 
 private:
     friend class ApplicationAdaptor;
-    // In the bus's thread: passes `emitRequest` on to the main thread; false
+    // In the bus's thread: keeps `emitRequest` for the main thread; false
     // once the bus is closed.
-    bool pass(std::function<void()> emitRequest);
+    bool keep(std::function<void()> emitRequest);
+    // In the main thread: the kept requests go out, once they may.
+    void passKept();
     Role takeName();
     Role takeNameAfterOwner();
 
@@ -80,12 +91,17 @@ private:
     // The object on the bus; it lives in m_thread.
     QObject *m_served;
     // Shared by the two threads: no call is taken once the bus is closed, and
-    // it closes only while no answered call is on its way.
+    // it closes only while no answered request is kept.
     QMutex m_door;
     bool m_closed = false;
-    int m_underway = 0;
+    std::vector<std::function<void()>> m_kept;
+    // Main thread only.
+    bool m_passing = false;
 };
 
 // The documents among the program's arguments (paths or file: URLs) as full
 // paths; relative ones are taken in the current folder.
 QStringList documentArguments(const QStringList &arguments);
+// The path of a file: URL, whose host "localhost" names this machine as no
+// host does.
+QString localFile(const QUrl &url);

@@ -1,7 +1,6 @@
 #include "App.h"
 #include "ApplicationBus.h"
 #include "FileTypes.h"
-#include "Window1.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -47,18 +46,12 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    application.takeRequestsFrom(bus);
+    // Its own documents first; the requests that later starts handed over
+    // meanwhile come after them.
     for (const QString &document : documents)
         application.requestOpenDocument(document);
+    application.takeRequestsFrom(bus);
 
-    // Start-up runs inside the event loop, so that quitting while the update
-    // check waits ends the program.
-    QTimer::singleShot(0, &application, [&application] {
-        application.Event_Open();
-        // The default window: it exists already unless it was closed
-        // meanwhile; none once the program quits.
-        if (!application.quitting())
-            Window1::instance();
-    });
+    QTimer::singleShot(0, &application, [&application] { application.startUp(); });
     return application.exec();
 }

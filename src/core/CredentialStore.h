@@ -8,7 +8,9 @@
 class CredentialStore
 {
 public:
-    explicit CredentialStore(QString service = QStringLiteral("orvanel"), int timeoutMs = 5000);
+    static constexpr int TimeoutMs = 5000;
+    explicit CredentialStore(QString service = QStringLiteral("orvanel"),
+                             int timeoutMs = TimeoutMs);
 
     struct ReadResult
     {

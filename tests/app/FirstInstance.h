@@ -35,6 +35,7 @@ public:
         m_bus = std::make_unique<ApplicationBus>(connection);
         if (m_bus->start() != ApplicationBus::Role::Primary)
             return QStringLiteral("the program's name on the private bus is taken");
+        m_bus->passRequests();
         return {};
     }
 

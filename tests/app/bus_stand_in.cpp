@@ -8,31 +8,52 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 
 // Holds the program's name on the session bus as a program that goes away
-// does. Asked to open files, it leaves without an answer ("leave"), or
-// answers as a program that quits and has taken its object off the bus
-// ("quit"), and lets go of the name once another start waits for it.
-// Prints "ready" once it holds the name.
+// does. Asked to open files, it leaves without an answer at once ("leave")
+// or after more than half the hand-over's 10-s bound, as a stopped program
+// that is killed then ("late"), or answers as a program that quits and
+// takes no call any more ("quit"), and lets go of the name once another
+// start waits for it; so too ("hand"), but it prints "waiting" then and
+// lets go of the name only once a line comes on its standard input. Prints
+// "ready" once it holds the name.
+void say(const char *what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
 class StandIn : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    explicit StandIn(bool quits) : m_quits(quits) {}
+    explicit StandIn(QByteArray mode) : m_mode(std::move(mode)) {}
 
 public Q_SLOTS:
     void Open(const QStringList &uris, const QVariantMap &platform_data)
     {
         Q_UNUSED(uris);
         Q_UNUSED(platform_data);
-        if (!m_quits)
+        if (m_mode == "leave")
             std::_Exit(0);
+        if (m_mode == "late") {
+            setDelayedReply(true);
+            QTimer::singleShot(5500, [] { std::_Exit(0); });
+            return;
+        }
         sendErrorReply(QDBusError::UnknownObject, QStringLiteral("The program is quitting."));
         auto *look = new QTimer(this);
         connect(look, &QTimer::timeout, this, [this] {
             if (waiting() > 0) {
+                if (m_mode == "hand") {
+                    say("waiting");
+                    std::string line;
+                    std::getline(std::cin, line);
+                }
                 // Outside the call: its context (connection()) is gone.
                 QDBusConnection::sessionBus().interface()->unregisterService(
                     ApplicationBus::serviceName());
@@ -56,13 +77,13 @@ private:
                    : 0;
     }
 
-    bool m_quits;
+    QByteArray m_mode;
 };
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    StandIn served(argc == 2 && qstrcmp(argv[1], "quit") == 0);
+    StandIn served(argc == 2 ? QByteArray(argv[1]) : QByteArray("leave"));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(ApplicationBus::objectPath(), &served,
                             QDBusConnection::ExportAllSlots) ||
@@ -71,8 +92,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the program's name on the session bus could not be taken\n");
         return 1;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    say("ready");
     return application.exec();
 }
 

@@ -7,10 +7,12 @@
 #include <QDBusPendingCall>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(AppleEvent)
 
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void openTakesLocalFilesOnly();
     void answeredBeforeTheRequestRuns_data();
     void answeredBeforeTheRequestRuns();
+    void keptWhileTheNameComes();
     void documentArguments_data();
     void documentArguments();
 
@@ -75,6 +78,8 @@ void TestBus::secondStartHandsOver_data()
     QTest::newRow("a relative file URL") << QStringList{"file:rel.ics"} << QStringList{"rel.ics"};
     QTest::newRow("two files, one as a URL") << QStringList{"one.ics", "file://%1/two%20words.ics"}
                                              << QStringList{"one.ics", "two words.ics"};
+    QTest::newRow("URL with the host localhost")
+        << QStringList{"file://localhost%1/x%20y%25.ics"} << QStringList{"x y%.ics"};
     QTest::newRow("no file: shows the running one") << QStringList{} << QStringList{};
 }
 
@@ -124,6 +129,9 @@ void TestBus::openTakesLocalFilesOnly_data()
         << QStringList{"/tmp/b.ics"};
     QTest::newRow("no file at all")
         << QStringList{"https://example.org/a.ics"} << false << QStringList();
+    QTest::newRow("the host localhost")
+        << QStringList{"file://localhost/tmp/a%20b.ics", "file://LocalHost/tmp/c.ics"} << true
+        << QStringList{"/tmp/a b.ics", "/tmp/c.ics"};
 }
 
 void TestBus::openTakesLocalFilesOnly()
@@ -183,6 +191,48 @@ void TestBus::answeredBeforeTheRequestRuns()
     QCOMPARE(pending.reply().type(), QDBusMessage::ReplyMessage);
 }
 
+void TestBus::keptWhileTheNameComes()
+{
+    // A later start waits for the name of a program that quits. Inside that
+    // wait the name becomes its own, a call is answered, and this thread
+    // turns to its events before the application has taken the requests:
+    // the request is kept for the application.
+    FirstInstance quitting(QStringLiteral("quitting"));
+    const QString problem = quitting.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QDBusConnection caller =
+        QDBusConnection::connectToBus(quitting.address(), QStringLiteral("caller"));
+    const auto disconnect = qScopeGuard([] {
+        QDBusConnection::disconnectFromBus(QStringLiteral("caller"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("later"));
+    });
+    ApplicationBus later(
+        QDBusConnection::connectToBus(quitting.address(), QStringLiteral("later")));
+    QDBusMessage reply;
+    bool insideTheWait = false;
+    QTimer::singleShot(0, [&] {
+        insideTheWait = true;
+        quitting.bus()->release();
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            ApplicationBus::serviceName(), ApplicationBus::objectPath(),
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+        call << QStringList{QStringLiteral("file:///tmp/kept.ics")} << QVariantMap();
+        reply = caller.call(call, QDBus::Block, 10000);
+        QCoreApplication::processEvents();
+    });
+    QCOMPARE(later.start(ApplicationBus::Taking::AfterOwner), ApplicationBus::Role::Primary);
+    QVERIFY(insideTheWait);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+
+    QSignalSpy opened(&later, &ApplicationBus::appleEventReceived);
+    QSignalSpy activated(&later, &ApplicationBus::activateRequested);
+    later.passRequests();
+    QTRY_COMPARE(opened.count(), 1);
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(opened.at(0).at(0).value<AppleEvent>().DescListParam(QStringLiteral("----")),
+             std::optional<QStringList>(QStringList{QStringLiteral("/tmp/kept.ics")}));
+}
+
 void TestBus::documentArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -193,6 +243,9 @@ void TestBus::documentArguments_data()
     QTest::newRow("full path") << QStringList{"/tmp/a b.ics"} << QStringList{"/tmp/a b.ics"};
     QTest::newRow("file URL") << QStringList{"file:///tmp/a%20b.ics"}
                               << QStringList{"/tmp/a b.ics"};
+    QTest::newRow("file URL with the host localhost")
+        << QStringList{"file://localhost/tmp/abs%20path/x%20y%25.ics"}
+        << QStringList{"/tmp/abs path/x y%.ics"};
     QTest::newRow("relative file URL") << QStringList{"file:rel.ics", "file:sub/a%20b.ics"}
                                        << QStringList{here + "/rel.ics", here + "/sub/a b.ics"};
     QTest::newRow("empty left out") << QStringList{"", "/tmp/x"} << QStringList{"/tmp/x"};

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 
 // The update check inside the running program: the offer, its answers and
 // what goes on while the check waits.
@@ -153,30 +154,33 @@ void TestUpdateCheckApp::modalWindowHoldsTheCheck()
 
 void TestUpdateCheckApp::quittingEndsTheWait()
 {
-    // A reply that would go on for a minute, each byte well within the wait;
-    // the menu command quits meanwhile.
-    START_SERVER(server, QStringLiteral("--mode"), QStringLiteral("drip"),
-                 QStringLiteral("--interval"), QStringLiteral("0.1"), QStringLiteral("--body"),
-                 QStringLiteral("document.write('v4.9');") + QString(600, u' '));
+    // The program's start-up, whose check would wait a minute on a server
+    // that takes the connection and never answers; the menu command quits
+    // once it has connected. The start-up ends, and makes no main window
+    // during the shutdown.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    connect(&silent, &QTcpServer::newConnection, this,
+            [] { MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger(); });
+    App::instance().setUpdateCheckInactivityMs(60000);
     const QString settings = SettingsFile::defaultPath();
     QFile::remove(settings);
     int closes = 0;
     connect(qApp, &QCoreApplication::aboutToQuit, this, [&closes] { ++closes; });
-    bool checkReturned = false;
+    bool startReturned = false;
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, [&] {
-        App::instance().updateCheck(server.address());
-        checkReturned = true;
+        App::instance().startUp(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        startReturned = true;
     });
-    QTimer::singleShot(500,
-                       [] { MenuBar1::instance()->item(QStringLiteral("FileQuit"))->trigger(); });
     QCOMPARE(App::instance().exec(), 0);
-    QVERIFY(checkReturned);
+    QVERIFY(startReturned);
     QVERIFY2(clock.elapsed() < 30000, "quitting did not end the wait");
     QCOMPARE(closes, 1);
     QVERIFY(QFile::exists(settings));
     QVERIFY(m_opened.isEmpty());
+    QVERIFY(!Window1::existing());
 }
 
 ORVANEL_APP_TEST_MAIN(TestUpdateCheckApp)
