@@ -2,6 +2,9 @@
 
 QString utf8Text(QByteArrayView bytes)
 {
+    // QString::fromUtf8 is faster on short texts and alike but for the mark.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
     QStringDecoder decoder = utf8Decoder();
     return decoder.decode(bytes);
 }

@@ -266,7 +266,13 @@ void KeptLinesReader::takeLine(const char *begin, const char *end, bool ascii)
         m_lineStart = qsizetype(m_bytes.size());
         m_bytes.extend(2); // the kind and the length, once known
     }
-    appendPiece(begin, end, ascii);
+    // Most lines neither complete a sequence nor end in a cut one.
+    if (m_carrySize > 0 || (!ascii && uchar(end[-1]) >= 0x80))
+        appendPiece(begin, end, ascii);
+    else if (ascii)
+        m_bytes.append(begin, size_t(end - begin));
+    else
+        appendUtf8(m_bytes, begin, end);
 }
 
 // A piece of a line whose end has not come yet, or the last piece of one,
@@ -353,12 +359,14 @@ void KeptLinesReader::appendPiece(const char *begin, const char *end, bool ascii
     while (textEnd != begin && isBlank(textEnd[-1]))
         --textEnd;
     m_carrySize = cutSequence(begin, textEnd);
+    if (m_carrySize == 0) {
+        appendUtf8(m_bytes, begin, end);
+        return;
+    }
     appendUtf8(m_bytes, begin, textEnd - m_carrySize);
     std::memcpy(m_carry, textEnd - m_carrySize, size_t(m_carrySize));
-    if (m_carrySize > 0 && textEnd != end)
+    if (textEnd != end)
         holdBlanks(textEnd, end);
-    else
-        m_bytes.append(textEnd, size_t(end - textEnd));
 }
 
 // Takes the bytes at `begin` that the carried sequence waits for, up to a
