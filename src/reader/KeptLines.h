@@ -125,9 +125,9 @@ private:
 // dropped); a byte-order mark at the start is dropped. A kept line's bytes are
 // checked as UTF-8 with its continuations joined, so that a character that a
 // fold cut in two reads whole; bytes that are not valid UTF-8 then become
-// U+FFFD. Unless told to keep every line, only the lines
-// that the event walk uses are kept: the markers and the captured properties,
-// each with its continuations.
+// U+FFFD. Unless told to keep every line, only the lines that the event walk
+// uses are kept: the markers and the captured properties, each with its
+// continuations.
 class KeptLinesReader
 {
 public:
@@ -176,7 +176,8 @@ private:
     // off, complete so far.
     char m_carry[3] = {};
     int m_carrySize = 0;
-    // Where blanks after it begin in m_bytes, behind room for its U+FFFD.
+    // Blanks after it that may still be the line's last wait in m_bytes
+    // behind room for its U+FFFD, which begins here; -1 for none.
     qsizetype m_gapAt = -1;
     // The file's first bytes, while they may still be a byte-order mark.
     char m_head[3] = {};
