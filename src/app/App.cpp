@@ -93,6 +93,7 @@ void App::updateCheck(const QString &server)
         const RequestGate::Wait requestsRun(m_gate);
         reply = UpdateCheck::get(UpdateCheck::versionFileUrl(server), m_updateCheckInactivityMs);
     }
+    // A byte-order mark before the version marks the file's encoding: fromUtf8 drops it.
     const QString version = UpdateCheck::newerVersion(QString::fromUtf8(reply),
                                                       QString::fromLatin1(Version::shortText));
     if (version.isEmpty())

@@ -3,6 +3,7 @@
 #include "CredentialStore.h"
 #include "Numbers.h"
 #include "RegularFile.h"
+#include "Utf8Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ QString SettingsFile::decodeValue(QByteArrayView line)
     base64.removeIf([](char c) { return c == '\r' || c == '\n'; });
     const auto decoded =
         QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    return decoded ? QString::fromUtf8(*decoded) : QString();
+    return decoded ? utf8Text(*decoded) : QString();
 }
 
 QString SettingsFile::read(AppState &state)
@@ -192,7 +193,7 @@ QString SettingsFile::take(AppState &state, const QByteArray &content)
     for (int i = 0; i < EventColumnCount; ++i)
         read.colStatus.append(leadingInteger(QString::fromLatin1(flags.value(i, "1"))));
 
-    read.decSep = QString::fromUtf8(line(2));
+    read.decSep = utf8Text(line(2));
     if (read.decSep != u'.' && read.decSep != u',')
         read.decSep = QStringLiteral(",");
 

@@ -1,5 +1,7 @@
 #include "MySqlConnection.h"
 
+#include "Utf8Text.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
@@ -88,7 +90,7 @@ MySqlConnection::~MySqlConnection()
 
 bool MySqlConnection::failed()
 {
-    m_error = QString::fromUtf8(mysql_error(m_mysql));
+    m_error = utf8Text(mysql_error(m_mysql));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MySqlConnection.h"
 #include "MySqlFloatText.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 #include <mysql.h>
@@ -80,7 +81,7 @@ MySqlStatement::MySqlStatement(MySqlConnection &connection)
     : m_statement(mysql_stmt_init(connection.handle()))
 {
     if (!m_statement) {
-        m_error = QString::fromUtf8(mysql_error(connection.handle()));
+        m_error = utf8Text(mysql_error(connection.handle()));
         return;
     }
     // Storing a result then tells each field's longest value.
@@ -96,7 +97,7 @@ MySqlStatement::~MySqlStatement()
 
 bool MySqlStatement::failed()
 {
-    m_error = QString::fromUtf8(mysql_stmt_error(m_statement));
+    m_error = utf8Text(mysql_stmt_error(m_statement));
     m_errorCode = mysql_stmt_errno(m_statement);
     return false;
 }
@@ -167,7 +168,7 @@ bool MySqlStatement::bindResult()
     m_floatFields.assign(count, std::nullopt);
     for (unsigned int i = 0; i < count; ++i) {
         const MYSQL_FIELD &field = *mysql_fetch_field_direct(metadata, i);
-        m_names.append(QString::fromUtf8(field.name));
+        m_names.append(utf8Text(field.name));
         if (field.type == MYSQL_TYPE_FLOAT || field.type == MYSQL_TYPE_DOUBLE) {
             m_floatFields[i] = FloatField{field.type == MYSQL_TYPE_FLOAT,
                                           field.decimals < floatingDecimals
@@ -262,7 +263,7 @@ QString MySqlStatement::text(int field) const
     const std::optional<QByteArrayView> value = m_row.value(field);
     if (!value)
         return {};
-    return value->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*value);
+    return value->isEmpty() ? QStringLiteral("") : utf8Text(*value);
 }
 
 bool MySqlStatement::isUtf8(int field) const

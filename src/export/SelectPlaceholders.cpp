@@ -54,6 +54,22 @@ qsizetype commentEnd(QStringView sql, qsizetype begin)
     return begin;
 }
 
+// The end of the opening of an executable comment at `begin` ("/*!" or
+// "/*M!" and the version it may name), or `begin` when none opens there. The
+// server runs what such a comment holds as part of the statement.
+qsizetype executableOpeningEnd(QStringView sql, qsizetype begin)
+{
+    const QStringView rest = sql.mid(begin);
+    qsizetype end = rest.startsWith(u"/*!") ? 3 : rest.startsWith(u"/*M!") ? 4 : 0;
+    if (end == 0)
+        return begin;
+    // Five digits name a MySQL version, six a MariaDB one.
+    for (int digits = 0; digits < 6 && end < rest.size() && rest[end] >= u'0' && rest[end] <= u'9';
+         ++digits)
+        ++end;
+    return begin + end;
+}
+
 // Whether `c` may stand in a name written without back-ticks.
 bool isNameCharacter(QChar c)
 {
@@ -89,6 +105,7 @@ BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids,
     // size; none when its size is 0.
     qsizetype introducerAt = 0;
     qsizetype introducerSize = 0;
+    bool inExecutableComment = false;
     qsizetype i = 0;
     while (i < select.size()) {
         const QChar c = select[i];
@@ -100,6 +117,15 @@ BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids,
             end = quotedEnd(select, i, backslashEscapes);
             if (c == u'\'' && end - i == placeholderSize + 2)
                 id = placeholderAt(select, i + 1, ids);
+        } else if (const qsizetype opening = executableOpeningEnd(select, i); opening > i) {
+            // What the comment holds is read as code, up to the "*/" that ends it.
+            end = opening;
+            keepsIntroducer = true;
+            inExecutableComment = true;
+        } else if (inExecutableComment && QStringView(select).mid(i).startsWith(u"*/")) {
+            end = i + 2;
+            keepsIntroducer = true;
+            inExecutableComment = false;
         } else if (const qsizetype comment = commentEnd(select, i); comment > i) {
             end = comment;
             keepsIntroducer = true;

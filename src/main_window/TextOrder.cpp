@@ -91,8 +91,8 @@ TextOrder::TextOrder(const EventList &list, int listColumn)
     : m_list(list), m_column(listColumn), m_keys(size_t(list.rowCount())),
       m_texts(size_t(list.rowCount()))
 {
-    // A byte-order mark at the start of a text is dropped, as
-    // QString::fromUtf8 drops it.
+    // A U+FEFF at the start of a text, which shows nothing, takes no part in
+    // its order.
     QStringDecoder decoder(QStringDecoder::Utf8);
     QChar *at = nullptr;
     QChar *blockEnd = nullptr;

@@ -6,10 +6,10 @@
 #include "EventValues.h"
 #include "ListRequest.h"
 #include "Numbers.h"
+#include "Utf8Text.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -382,7 +382,7 @@ QString EventList::textCell(qsizetype row, int listColumn, qsizetype characters)
     // Bytes are never fewer than characters: most texts need no counting.
     const qsizetype size =
         text.size() <= characters ? text.size() : leadingCharactersSize(text, characters);
-    QString cell = QString::fromUtf8(text.first(size));
+    QString cell = utf8Text(text.first(size));
     if (size < text.size())
         cell += u'…';
     dropHugeScratch();
@@ -398,7 +398,7 @@ void EventList::appendCell(QString &text, qsizetype row, int listColumn) const
         return;
     }
     const QByteArrayView bytes = textBytes(row, listColumn, m_cells);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder = utf8Decoder();
     const qsizetype size = text.size();
     const qsizetype room = size + decoder.requiredSpace(bytes.size());
     // Room for a huge value is taken as it is, not doubled.

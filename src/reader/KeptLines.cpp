@@ -266,7 +266,10 @@ void KeptLinesReader::takeLine(const char *begin, const char *end, bool ascii)
         m_lineStart = qsizetype(m_bytes.size());
         m_bytes.extend(2); // the kind and the length, once known
     }
-    if (ascii)
+    // Most lines neither complete a sequence nor end in a cut one.
+    if (m_carrySize > 0 || (!ascii && uchar(end[-1]) >= 0x80))
+        appendPiece(begin, end, ascii);
+    else if (ascii)
         m_bytes.append(begin, size_t(end - begin));
     else
         appendUtf8(m_bytes, begin, end);
@@ -308,12 +311,12 @@ void KeptLinesReader::takePiece(const char *begin, const char *end, bool ascii)
 
 void KeptLinesReader::endPiecedLine()
 {
-    if (m_open == OpenLine::Text) {
-        if (m_carrySize > 0) {
-            // A sequence cut by the line end.
-            m_bytes.append("\xEF\xBF\xBD", 3);
-            m_carrySize = 0;
-        }
+    // The line's trailing blanks go. After a sequence that waits for a
+    // continuation there are only its gap and blanks, or nothing.
+    if (m_gapAt >= 0) {
+        m_bytes.truncate(size_t(m_gapAt));
+        m_gapAt = -1;
+    } else if (m_open == OpenLine::Text && m_carrySize == 0) {
         size_t size = m_bytes.size();
         while (size > m_openText && isBlank(m_bytes.data()[size - 1]))
             --size;
@@ -322,40 +325,89 @@ void KeptLinesReader::endPiecedLine()
     m_open = OpenLine::None;
 }
 
-// Appends a piece of the open line's text as appendUtf8 would append the
-// whole text: a sequence cut by the piece's end is held back until the next
-// piece tells whether it is complete.
+// Appends a piece of the last line's text, a physical line or the part of
+// one that a piece of the file holds, as appendUtf8 would append the whole
+// text with its continuations joined: a sequence cut by the piece's end is
+// held back until the next piece or continuation tells whether it is complete.
+// A fold may cut a character anywhere.
 void KeptLinesReader::appendPiece(const char *begin, const char *end, bool ascii)
 {
-    if (m_carrySize > 0) {
-        unsigned char sequence[4];
-        std::memcpy(sequence, m_carry, size_t(m_carrySize));
-        const int wanted = sequence[0] >= 0xF0 ? 4 : sequence[0] >= 0xE0 ? 3 : 2;
-        const int taken = int(std::min<qsizetype>(wanted - m_carrySize, end - begin));
-        std::memcpy(sequence + m_carrySize, begin, size_t(taken));
-        const int size = m_carrySize + taken;
-        const int length = sequenceLength(sequence, sequence + size);
-        if (length > 0) {
-            m_bytes.append(reinterpret_cast<const char *>(sequence), size_t(length));
-            begin += length - m_carrySize;
-        } else if (-length == size && size < wanted) {
-            // Still incomplete: the piece has ended.
-            std::memcpy(m_carry, sequence, size_t(size));
-            m_carrySize = size;
-            return;
+    while (m_carrySize > 0 && begin != end) {
+        if (isBlank(*begin)) {
+            const char *text = begin;
+            while (text != end && isBlank(*text))
+                ++text;
+            holdBlanks(begin, text);
+            begin = text;
+        } else if (m_gapAt >= 0) {
+            // The blanks were inside the text: the sequence was cut short, and
+            // its U+FFFD stands in the gap.
+            m_gapAt = -1;
+            m_carrySize = 0;
         } else {
-            m_bytes.append("\xEF\xBF\xBD", 3);
-            begin += -length - m_carrySize;
+            takeCarried(begin, end);
         }
-        m_carrySize = 0;
     }
+    if (begin == end)
+        return;
     if (ascii) {
         m_bytes.append(begin, size_t(end - begin));
         return;
     }
-    m_carrySize = cutSequence(begin, end);
-    appendUtf8(m_bytes, begin, end - m_carrySize);
-    std::memcpy(m_carry, end - m_carrySize, size_t(m_carrySize));
+    // Blanks at the end may be the line's last: they must not cut a sequence short.
+    const char *textEnd = end;
+    while (textEnd != begin && isBlank(textEnd[-1]))
+        --textEnd;
+    m_carrySize = cutSequence(begin, textEnd);
+    if (m_carrySize == 0) {
+        appendUtf8(m_bytes, begin, end);
+        return;
+    }
+    appendUtf8(m_bytes, begin, textEnd - m_carrySize);
+    std::memcpy(m_carry, textEnd - m_carrySize, size_t(m_carrySize));
+    if (textEnd != end)
+        holdBlanks(textEnd, end);
+}
+
+// Takes the bytes at `begin` that the carried sequence waits for, up to a
+// blank: appends the sequence or its U+FFFD once complete or ill-formed.
+void KeptLinesReader::takeCarried(const char *&begin, const char *end)
+{
+    unsigned char sequence[4];
+    std::memcpy(sequence, m_carry, size_t(m_carrySize));
+    const int wanted = sequence[0] >= 0xF0 ? 4 : sequence[0] >= 0xE0 ? 3 : 2;
+    const qsizetype room = std::min<qsizetype>(wanted - m_carrySize, end - begin);
+    int taken = 0;
+    for (; taken < room && !isBlank(begin[taken]); ++taken)
+        sequence[m_carrySize + taken] = static_cast<unsigned char>(begin[taken]);
+    const int size = m_carrySize + taken;
+    const int length = sequenceLength(sequence, sequence + size);
+    if (length > 0) {
+        m_bytes.append(reinterpret_cast<const char *>(sequence), size_t(length));
+        begin += length - m_carrySize;
+        m_carrySize = 0;
+    } else if (-length == size && size < wanted) {
+        // Still incomplete: the piece has ended, or blanks follow.
+        std::memcpy(m_carry, sequence, size_t(size));
+        m_carrySize = size;
+        begin += taken;
+    } else {
+        m_bytes.append("\xEF\xBF\xBD", 3);
+        begin += -length - m_carrySize;
+        m_carrySize = 0;
+    }
+}
+
+// Blanks after the carried sequence: trimmed at the line's end, where a
+// continuation may still complete the sequence; inside the text, they follow
+// the sequence's U+FFFD. They go after a gap of its size, which holds it.
+void KeptLinesReader::holdBlanks(const char *begin, const char *end)
+{
+    if (m_gapAt < 0) {
+        m_gapAt = qsizetype(m_bytes.size());
+        m_bytes.append("\xEF\xBF\xBD", 3);
+    }
+    m_bytes.append(begin, size_t(end - begin));
 }
 
 // Once the open line's text goes on past the length of a marker, its kind is
@@ -376,6 +428,7 @@ void KeptLinesReader::learnKindEarly(size_t from)
             m_lineStart = -1;
             m_open = OpenLine::Dropped;
             m_carrySize = 0;
+            m_gapAt = -1;
         }
         return;
     }
@@ -386,6 +439,11 @@ void KeptLinesReader::closeLine()
 {
     if (m_lineStart < 0)
         return;
+    if (m_carrySize > 0) {
+        // A sequence cut by the line's end that no continuation completed.
+        m_bytes.append("\xEF\xBF\xBD", 3);
+        m_carrySize = 0;
+    }
     const size_t textStart = size_t(m_lineStart) + 2;
     const size_t size = m_bytes.size() - textStart;
     if (!m_kindKnown)

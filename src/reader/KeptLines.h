@@ -122,10 +122,12 @@ private:
 // Turns a file's bytes, handed over in pieces of any size, into its kept
 // lines. CR LF, LF and a lone CR each end a line; a line that begins with a
 // blank continues the kept line before it (one before the first kept line is
-// dropped); a byte-order mark at the start is dropped; bytes that are not
-// valid UTF-8 become U+FFFD. Unless told to keep every line, only the lines
-// that the event walk uses are kept: the markers and the captured properties,
-// each with its continuations.
+// dropped); a byte-order mark at the start is dropped. A kept line's bytes are
+// checked as UTF-8 with its continuations joined, so that a character that a
+// fold cut in two reads whole; bytes that are not valid UTF-8 then become
+// U+FFFD. Unless told to keep every line, only the lines that the event walk
+// uses are kept: the markers and the captured properties, each with its
+// continuations.
 class KeptLinesReader
 {
 public:
@@ -155,6 +157,8 @@ private:
     void takePiece(const char *begin, const char *end, bool ascii);
     void endPiecedLine();
     void appendPiece(const char *begin, const char *end, bool ascii);
+    void takeCarried(const char *&begin, const char *end);
+    void holdBlanks(const char *begin, const char *end);
     void learnKindEarly(size_t from);
     void closeLine();
 
@@ -168,9 +172,13 @@ private:
     OpenLine m_open = OpenLine::None;
     bool m_openContinues = false; // the open line is a continuation
     size_t m_openText = 0;        // where its text begins in m_bytes
-    // The start of a UTF-8 sequence that the piece cut off, complete so far.
+    // The start of a UTF-8 sequence that the piece or the physical line cut
+    // off, complete so far.
     char m_carry[3] = {};
     int m_carrySize = 0;
+    // Blanks after it that may still be the line's last wait in m_bytes
+    // behind room for its U+FFFD, which begins here; -1 for none.
+    qsizetype m_gapAt = -1;
     // The file's first bytes, while they may still be a byte-order mark.
     char m_head[3] = {};
     int m_headSize = 0;

@@ -402,6 +402,9 @@ void TestSettings::valueEncoding()
     QCOMPARE(SettingsFile::decodeValue(line), select);
     const QString unicode = QStringLiteral("Zürich – 会議 🗓");
     QCOMPARE(SettingsFile::decodeValue(SettingsFile::encodeValue(unicode)), unicode);
+    // A U+FEFF that begins a value is part of it.
+    const QString marked = QStringLiteral("\uFEFFK");
+    QCOMPARE(SettingsFile::decodeValue(SettingsFile::encodeValue(marked)), marked);
 }
 
 void TestSettings::damagedValues()

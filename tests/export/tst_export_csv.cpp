@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "Window1.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void fileHoldsTheList();
     void outcomes_data();
     void outcomes();
+    void valuesAsWritten();
 
 private:
     void showList(const QString &calendar, const QList<int> &columns);
@@ -352,6 +354,37 @@ void TestExportCsv::outcomes()
         QCOMPARE(readCsv(content), modelTable(*window()->Listbox1()->model()));
     else
         QCOMPARE(content, old);
+}
+
+void TestExportCsv::valuesAsWritten()
+{
+    // A value that begins with U+FEFF, and a character that a fold cut in two.
+    const QString path = QDir::home().filePath(QStringLiteral("marked.ics"));
+    TestSupport::writeFile(path, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20240515T090000\r\n"
+                                 "SUMMARY:\xEF\xBB\xBFKick-off\r\n"
+                                 "DESCRIPTION:Caf\xC3\r\n \xA9 au lait\r\n"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    showList(path, {Summary, Description});
+    const QString summary = QStringLiteral("\uFEFFKick-off");
+    const QString description = QStringLiteral("Café au lait");
+    QAbstractItemModel *model = window()->Listbox1()->model();
+    QCOMPARE(model->data(model->index(0, 0)).toString(), summary);
+
+    QApplication::setActiveWindow(window());
+    window()->Listbox1()->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    window()->Listbox1()->selectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window()->Listbox1(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), summary + u'\t' + description + u'\n');
+
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("list.csv"));
+    ModalDriver driver;
+    exportTo(target, driver);
+    QCOMPARE(driver.messages, QStringList{successful});
+    QCOMPARE(TestSupport::readFile(target), "\"Summary\";\"Description\";\n\"" + summary.toUtf8() +
+                                                "\";\"" + description.toUtf8() + "\";\n");
 }
 
 int main(int argc, char **argv)

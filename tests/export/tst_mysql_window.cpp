@@ -80,6 +80,12 @@ void createTables(TestDatabase &db)
     QVERIFY(db.exec("insert into codes values (42)"));
     QVERIFY(db.createTable(wideEvents, "n int auto_increment primary key, title text, "
                                        "building longtext, room longtext, desk longtext"));
+    // Ids "K" and U+FEFF "K", told apart by a binary collation, and a room of each.
+    QVERIFY(db.createTable("marks", "id varchar(20) collate utf8mb4_bin, name varchar(20)"));
+    QVERIFY(db.exec("insert into marks values ('K', 'plain'), (_utf8mb4 x'EFBBBF4B', 'marked')"));
+    QVERIFY(db.createTable("mark_rooms", "mark varchar(20) collate utf8mb4_bin, room varchar(20)"));
+    QVERIFY(db.exec("insert into mark_rooms values ('K', 'Plain room'), "
+                    "(_utf8mb4 x'EFBBBF4B', 'Marked room')"));
 }
 
 // Mapping entries with the summary in `title` and the three extra fields of
@@ -163,6 +169,7 @@ private Q_SLOTS:
 
     void exports_data();
     void exports();
+    void idBeginningWithUFEFF();
     void columnTypes_data();
     void columnTypes();
     void closing_data();
@@ -367,6 +374,18 @@ void TestMySqlWindow::fills_data()
         << QStringList{"Building: " + b1, "Room: [11 - Hall] | 12", "Desk: "}
         << QStringList{"Error getting data 3: Table '%DB%.missing' doesn't exist",
                        "Error getting data 3: Table '%DB%.missing' doesn't exist"};
+    QTest::newRow("placeholders in executable comments")
+        << QStringList{"Building",
+                       buildings,
+                       "Room",
+                       "select id, name as text from rooms where building = 'B9' "
+                       "/*! or building = '%F1%' */ order by id",
+                       "Desk",
+                       "select id, name as text from desks where id = 0 "
+                       "/*M!100100 or building = _utf8mb4'%F1%' and room = %F2% */ order by id"}
+        << QStringList{"Building: " + b1, "Room: [11 - Hall] | 12 | 31 - %F1%-x",
+                       "Desk: [1 - Window] | 2 - Door"}
+        << QStringList{};
     QTest::newRow("no rows in list 2, %F2% left as written")
         << QStringList{"Building",
                        "B3",
@@ -658,6 +677,27 @@ void TestMySqlWindow::exports()
     }
     QCOMPARE(m_db->texts("events", {"title", "building", "room", "desk"}, "n"),
              (QList<QStringList>{QStringList{"Meeting"} + row, QStringList{"Call"} + row}));
+}
+
+void TestMySqlWindow::idBeginningWithUFEFF()
+{
+    // U+FEFF "K" is another id than "K": the chain binds it, and it is stored.
+    app().MySQLmatch = mappingWith(
+        {"Mark", "select id, name as text from marks order by name", "Room",
+         "select room as id, '' as text from mark_rooms where mark = %F1%", "Desk", "D"});
+    const QStringList messages = pressExport([](wMySQL *window) {
+        QCOMPARE(shownLists(window),
+                 (QStringList{QStringLiteral("Mark: [\uFEFFK - marked] | K - plain"),
+                              "Room: [Marked room]", "Desk: [D]"}));
+        window->btnExportMySQL()->click();
+    });
+    QCOMPARE(messages, QStringList{"Export to MySQL successful!"});
+    QCOMPARE(MatchEntry::parse(app().MySQLmatch[MatchExtraField1]).chosenValue(),
+             QStringLiteral("\uFEFFK"));
+    QCOMPARE(MatchEntry::parse(app().MySQLmatch[MatchExtraField2]).chosenValue(),
+             QStringLiteral("Marked room"));
+    QCOMPARE(m_db->clientPrints("select building, room, desk from events order by n"),
+             QByteArray("\xEF\xBB\xBFK\tMarked room\tD\n\xEF\xBB\xBFK\tMarked room\tD"));
 }
 
 void TestMySqlWindow::columnTypes_data()

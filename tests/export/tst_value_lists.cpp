@@ -64,6 +64,19 @@ void TestValueLists::placeholders_data()
         "select id, `%F1%` as text from r where b = ?", {"B1"});
     row("comments", "select id, text from r -- %F1%\n# %F2%\nwhere /* %F1% */ b = %F2%", "B1", "B2",
         "select id, text from r -- %F1%\n# %F2%\nwhere /* %F1% */ b = ?", {"B2"});
+    row("executable comments are code",
+        "select id, text from r where b = 'B9' /*! or b = '%F1%' */ /* or c = %F1% */", "B1", none,
+        "select id, text from r where b = 'B9' /*! or b = ? */ /* or c = %F1% */", {"B1"});
+    row("versioned executable comments",
+        "select id, text from r where a = 0 /*!50000 or a = %F1%*/ /*M!100100or b = '%F2%' */", "7",
+        "B2", "select id, text from r where a = 0 /*!50000 or a = ?*/ /*M!100100or b = ? */",
+        {"7", "B2"});
+    row("a quoted end inside an executable comment",
+        "select id, text from r where 1 /*! and b <> '*/' and c = %F1% */ -- %F1%", "7", none,
+        "select id, text from r where 1 /*! and b <> '*/' and c = ? */ -- %F1%", {"7"});
+    row("a comment that does not begin with the mark",
+        "select id, text from r where a = 1 /* ! %F1% */ /*M %F1% */", "7", none,
+        "select id, text from r where a = 1 /* ! %F1% */ /*M %F1% */", {});
     row("two hyphens without a blank are no comment",
         "select id, text from r where a = 5 --%F1% or b = '%F1%'", "7", none,
         "select id, text from r where a = 5 --? or b = ?", {"7", "7"});

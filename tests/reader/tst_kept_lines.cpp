@@ -41,8 +41,9 @@ KeptLines readInPieces(const QByteArray &bytes, qsizetype pieceSize, KeptLinesRe
 // Bytes that put a line longer than a piece into every state: blanks before
 // and after its text, folds, marks that a continuation makes or unmakes,
 // characters of two to four bytes, bytes that are not valid UTF-8, and every
-// kind of line end.
-QByteArray longLines(quint32 seed)
+// kind of line end. Characters that a fold cuts ("|" in an atom) have `fold`
+// there, and `blanks` where the fold trims them ("~"): "" writes them whole.
+QByteArray longLines(quint32 seed, const QByteArray &fold, const QByteArray &blanks)
 {
     static const QByteArray atoms[] = {"SUMMARY:",     "DESCRIPTION;LANGUAGE=en:",
                                        "X-OTHER:",     "BEGIN:VEVENT",
@@ -58,14 +59,19 @@ QByteArray longLines(quint32 seed)
                                        "\n",           "\r",
                                        "\r\n ",        "\n ",
                                        "\r\n\t",       "\r\n   \r\n"};
+    static const QByteArray cut[] = {"\xC3|\xA9", "\xE2\x82|\xAC", "\xF0|\x9F|\x98\x80",
+                                     "\xF0\x9F~|\x98~|~\x80"};
     QRandomGenerator random(seed);
+    QRandomGenerator cuts(~seed);
     QByteArray bytes = seed % 2 ? "\xEF\xBB\xBF" : "";
     while (bytes.size() < 400'000) {
         const QByteArray &atom = atoms[random.bounded(int(std::size(atoms)))];
         // Runs of one atom make lines and blanks longer than a piece.
         bytes += atom.repeated(random.bounded(40) == 0 ? 1 + random.bounded(3000) : 1);
+        if (cuts.bounded(8) == 0)
+            bytes += cut[cuts.bounded(int(std::size(cut)))];
     }
-    return bytes;
+    return bytes.replace('|', fold).replace('~', blanks);
 }
 
 // Sets a file's modification time, so that a changed file can look unchanged.
@@ -121,6 +127,8 @@ private Q_SLOTS:
     void lineEndAtPieceBoundary();
     void longLinesInPieces_data();
     void longLinesInPieces();
+    void charactersCutByFolds_data();
+    void charactersCutByFolds();
     void charactersCutByPieces_data();
     void charactersCutByPieces();
     void lineAcrossTheBufferGrowth();
@@ -173,7 +181,8 @@ void TestKeptLines::lines_data()
     row("valid UTF-8 kept", "SUMMARY:\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
         {"SUMMARY:\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"});
     row("stray byte", "A:\xFFx", {"A:\xEF\xBF\xBDx"});
-    row("sequence cut by the line end", "A:\xE2\x82\r\n \xAC", {"A:\xEF\xBF\xBD\xEF\xBF\xBD"});
+    row("sequence cut by the line end", "A:\xE2\x82\r\nB:\xAC",
+        {"A:\xEF\xBF\xBD", "B:\xEF\xBF\xBD"});
     row("overlong form", "A:\xC0\xAF", {"A:\xEF\xBF\xBD\xEF\xBF\xBD"});
     row("surrogate", "A:\xED\xA0\x80", {"A:\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"});
     row("above U+10FFFF", "A:\xF4\x90\x80\x80",
@@ -299,13 +308,16 @@ void TestKeptLines::longLinesInPieces_data()
 void TestKeptLines::longLinesInPieces()
 {
     // Read whole, every line ends inside the one piece; read in pieces, long
-    // lines go into the records piece by piece. Both give the same records.
+    // lines go into the records piece by piece. Both give the same records,
+    // and the records of the same text written without the folds that cut
+    // characters.
     QFETCH(quint32, seed);
     QFETCH(KeptLinesReader::Keep, keep);
-    const QByteArray bytes = longLines(seed) + '\n';
-    const KeptLines whole = readInPieces(bytes, bytes.size(), keep);
-    const QByteArray expected = whole.records().toByteArray();
-    QVERIFY(std::distance(whole.begin(), whole.end()) > 20);
+    const KeptLines unfolded = readInPieces(longLines(seed, {}, {}) + '\n', 1 << 20, keep);
+    const QByteArray expected = unfolded.records().toByteArray();
+    QVERIFY(std::distance(unfolded.begin(), unfolded.end()) > 20);
+    const QByteArray bytes = longLines(seed, seed % 2 ? "\r\n " : "\n   ", " \t ") + '\n';
+    QVERIFY(readInPieces(bytes, bytes.size(), keep).records() == expected);
     for (const qsizetype pieceSize : {1, 2, 3, 5, 13, 64, 4093, 65536}) {
         const KeptLines pieces = readInPieces(bytes, pieceSize, keep);
         QVERIFY2(pieces.records() == expected, qPrintable(QString::number(pieceSize)));
@@ -319,6 +331,59 @@ void TestKeptLines::longLinesInPieces()
         at += size;
     }
     QVERIFY(reader.finish().records() == expected);
+}
+
+void TestKeptLines::charactersCutByFolds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("written"); // the lines as their writer meant them
+    const QByteArray replaced = "\xEF\xBF\xBD";
+    for (const QByteArray character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        for (qsizetype cut = 1; cut < character.size(); ++cut) {
+            QTest::addRow("%d bytes cut after %d", int(character.size()), int(cut))
+                << "SUMMARY:caf" + character.first(cut) + "\r\n " + character.sliced(cut) + "s\r\n"
+                << QByteArrayList{"SUMMARY:caf" + character + "s"};
+        }
+    }
+    const auto row = [](const char *name, const QByteArray &bytes, QByteArrayList written) {
+        QTest::newRow(name) << bytes << written;
+    };
+    row("over three lines", "SUMMARY:x\xF0\r\n \x9F\x98\n \x80y", {"SUMMARY:x\xF0\x9F\x98\x80y"});
+    row("a byte a line", "SUMMARY:\xF0\r\n \x9F\r\n \x98\r\n \x80", {"SUMMARY:\xF0\x9F\x98\x80"});
+    row("continuation with extra blanks", "SUMMARY:caf\xC3\r\n    \xA9s", {"SUMMARY:caf\xC3\xA9s"});
+    row("blank continuation and empty lines between", "SUMMARY:\xE2\r\n   \r\n\r\n \x82\xAC",
+        {"SUMMARY:\xE2\x82\xAC"});
+    row("blanks after the cut trimmed", "SUMMARY:\xF0\x9F \t\r\n  \x98\v\r\n\f\r\n \x80",
+        {"SUMMARY:\xF0\x9F\x98\x80"});
+    row("blank before the cut kept", "SUMMARY:a \xC3\r\n \xA9", {"SUMMARY:a \xC3\xA9"});
+    row("blanks inside the text cut it short", "SUMMARY:\xE2\x82 \t\xAC\r\n",
+        {"SUMMARY:" + replaced + " \t" + replaced});
+    row("a U+FEFF that begins the value", "SUMMARY:\xEF\xBB\r\n \xBFK",
+        {"SUMMARY:\xEF\xBB\xBF"
+         "K"});
+    row("after the file's own byte-order mark",
+        "\xEF\xBB\xBF"
+        "SUMMARY:caf\xC3\r\n \xA9s",
+        {"SUMMARY:caf\xC3\xA9s"});
+    row("cut, then a byte that is not UTF-8", "SUMMARY:caf\xC3\r\n \xFFs",
+        {"SUMMARY:caf" + replaced + replaced + "s"});
+    row("cut, then the next character", "SUMMARY:\xE2\x82\r\n \xC3\xA9",
+        {"SUMMARY:" + replaced + "\xC3\xA9"});
+    row("cut, then a line of its own", "SUMMARY:caf\xC3\r\nLOCATION:\xA9",
+        {"SUMMARY:caf" + replaced, "LOCATION:" + replaced});
+    row("cut at the end of the file", "SUMMARY:caf\xF0\x9F\r\n ", {"SUMMARY:caf" + replaced});
+}
+
+void TestKeptLines::charactersCutByFolds()
+{
+    // Programs that fold at 75 bytes cut characters anywhere: unfolded, the
+    // text reads as it was written, also when a piece cuts it too.
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, written);
+    for (const auto keep : {KeptLinesReader::Keep::EventLines, KeptLinesReader::Keep::EveryLine}) {
+        for (const qsizetype pieceSize : {bytes.size(), qsizetype(1), qsizetype(2), qsizetype(3)})
+            QCOMPARE(linesOf(readInPieces(bytes, pieceSize, keep)), written);
+    }
 }
 
 void TestKeptLines::charactersCutByPieces_data()
