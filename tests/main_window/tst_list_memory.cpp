@@ -519,6 +519,8 @@ int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
     App application(argc, argv, CredentialStore(testCredentialService()));
+    // Each line goes out as it is printed: a child that fails shows how far it came.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 2 && qstrcmp(argv[1], "--rebuild") == 0)
         return childRebuild();
     if (argc == 2 && qstrcmp(argv[1], "--column-box") == 0)
