@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <new>
 #include <utility>
@@ -222,12 +223,12 @@ void Window1::columnBox_Action(int column)
 
 void Window1::PopupMenu1_Change()
 {
-    const QString before = std::exchange(app().decSep, m_popupMenu1->currentText());
-    // Also the menu put back after a list that did not fit.
-    if (app().decSep == before)
+    if (m_puttingBack)
         return;
+    const QString before = std::exchange(app().decSep, m_popupMenu1->currentText());
     if (!app().rebuildList()) {
         app().decSep = before;
+        const QScopedValueRollback puttingBack(m_puttingBack, true);
         m_popupMenu1->setCurrentIndex(before == u',' ? 0 : 1);
     }
 }

@@ -106,4 +106,6 @@ private:
     QPushButton *m_pushButton3;
     // The document types whose files a drop may bring; none until Event_Open.
     QString m_acceptedTypes;
+    // The separator's menu is put back after a list that did not fit.
+    bool m_puttingBack = false;
 };

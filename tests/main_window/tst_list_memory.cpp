@@ -2,6 +2,7 @@
 #include "EventListView.h"
 #include "MessageAnswers.h"
 #include "ModalDriver.h"
+#include "PopupMenu.h"
 #include "TestSupport.h"
 #include "Window1.h"
 
@@ -32,7 +33,8 @@ class TestListMemory : public QObject
 private Q_SLOTS:
     void rebuild_data();
     void rebuild();
-    void columnBox();
+    void control_data();
+    void control();
     void headingClick();
     void copy();
     void paste_data();
@@ -235,16 +237,25 @@ int childRebuild()
     return 0;
 }
 
-// In the child of columnBox: huge.ics listed by Summary, then Description
-// shown, which sorts the rows again.
-int childColumnBox()
+// In the child of control: huge.ics listed by Summary, then Description
+// shown ("box") or "." chosen as the separator ("separator"), which lists
+// the rows again.
+int childControl(const QByteArray &control)
 {
     startChild();
     if (!listHuge() || !TestSupport::limitAddressSpace(roomLeft))
         return 2;
-    printTold(messagesDuring([] { Window1::instance()->cbDescr()->click(); }));
-    std::printf("%s\n%d\n%d %lld\n", qPrintable(lineNumbers()), listBox()->list()->columnCount(),
-                int(Window1::instance()->cbDescr()->isChecked()), app().colStatus[Description]);
+    Window1 *window = Window1::instance();
+    printTold(messagesDuring([&] {
+        if (control == "box")
+            window->cbDescr()->click();
+        else
+            window->PopupMenu1()->setCurrentIndex(window->PopupMenu1()->findText(u"."_qs));
+    }));
+    std::printf("%s\n%d\n%d %lld %s %s\n", qPrintable(lineNumbers()),
+                listBox()->list()->columnCount(), int(window->cbDescr()->isChecked()),
+                app().colStatus[Description], qPrintable(window->PopupMenu1()->currentText()),
+                qPrintable(app().decSep));
     goOn();
     return 0;
 }
@@ -388,23 +399,33 @@ void TestListMemory::rebuild()
     QCOMPARE(saved.value(3), QByteArray("1.4"));
 }
 
-void TestListMemory::columnBox()
+void TestListMemory::control_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("a column box") << QStringLiteral("box");
+    QTest::newRow("the separator") << QStringLiteral("separator");
+}
+
+void TestListMemory::control()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(QString, control);
     QTemporaryDir home;
     writeCase(home, 1, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
 
-    const Child child = runCase(home, {QStringLiteral("--column-box")});
+    const Child child = runCase(home, {QStringLiteral("--control"), control});
     QVERIFY2(child.ended(6), qPrintable(child.report()));
     const QStringList &printed = child.printed;
     // The file stays open and listed: only the new list did not fit.
     QCOMPARE(printed[0], QStringLiteral("The list could not be rebuilt: not enough memory"));
-    // The rows and columns that were shown, and the box and its setting with them.
+    // The rows and columns that were shown, and the controls and their settings with them.
     QCOMPARE(printed[1], QStringLiteral("0001 0002"));
     QCOMPARE(printed[2], QStringLiteral("2"));
-    QCOMPARE(printed[3], QStringLiteral("0 0"));
+    QCOMPARE(printed[3], QStringLiteral("0 0 , ,"));
     QCOMPARE(printed[4], QStringLiteral("0001 0002 0003"));
-    QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+    const QList<QByteArray> saved = savedSettings(home);
+    QCOMPARE(saved.value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+    QCOMPARE(saved.value(2), QByteArray(","));
 }
 
 void TestListMemory::headingClick()
@@ -523,8 +544,8 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 2 && qstrcmp(argv[1], "--rebuild") == 0)
         return childRebuild();
-    if (argc == 2 && qstrcmp(argv[1], "--column-box") == 0)
-        return childColumnBox();
+    if (argc == 3 && qstrcmp(argv[1], "--control") == 0)
+        return childControl(argv[2]);
     if (argc == 2 && qstrcmp(argv[1], "--heading-click") == 0)
         return childHeadingClick();
     if (argc == 2 && qstrcmp(argv[1], "--copy") == 0)
