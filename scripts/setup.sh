@@ -9,7 +9,7 @@ packages="cmake g++ make pkg-config
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus libsecret-tools
   libenchant-2-dev hunspell-en-us
   mariadb-server mariadb-client libmariadb-dev
-  xvfb xauth imagemagick xdotool xdg-utils openbox
+  xvfb xauth imagemagick xdotool xclip xdg-utils openbox
   clang-14 libclang-rt-14-dev python3"
 
 missing=""

@@ -7,7 +7,6 @@
 #include "MenuBar1.h"
 #include "MySqlCheck.h"
 #include "MySqlExport.h"
-#include "ProcessFile.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
 #include "Version.h"
@@ -17,10 +16,28 @@
 #include "wPrefs.h"
 
 #include <QFileOpenEvent>
+#include <QScopeGuard>
 #include <QThread>
+#include <malloc.h>
+#include <new>
+
+namespace {
+
+// Before QApplication starts any thread: every thread takes its memory from
+// the one heap. An arena of its own reserves 64 MiB of address space, so
+// that under a limit later threads - Qt's painting helpers among them -
+// could not start, and what waits for them would wait for ever. The work is
+// done on the main thread; the others allocate little.
+int &withOneArena(int &argc)
+{
+    mallopt(M_ARENA_MAX, 1);
+    return argc;
+}
+
+} // namespace
 
 App::App(int &argc, char **argv, CredentialStore credentials)
-    : QApplication(argc, argv), m_credentials(std::move(credentials)),
+    : QApplication(withOneArena(argc), argv), m_credentials(std::move(credentials)),
       m_settings(SettingsFile::defaultPath(), m_credentials)
 {
     setApplicationName(QStringLiteral("Orvanel"));
@@ -256,12 +273,34 @@ bool App::notify(QObject *receiver, QEvent *event)
     if (QThread::currentThread() != thread())
         return QApplication::notify(receiver, event);
     m_gate.enterHandler();
-    const bool handled = QApplication::notify(receiver, event);
+    bool handled = true;
+    try {
+        handled = QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc &) {
+        // The last line of defence: the handler is abandoned, the list and
+        // the settings stay.
+        tellLackOfMemory();
+    }
     // The handler that held the requests back has ended; they run from the
     // event loop, after anything that it posted.
     if (m_gate.leaveHandler() && !m_held.empty() && mayRunRequests())
         QMetaObject::invokeMethod(this, &App::runHeld, Qt::QueuedConnection);
     return handled;
+}
+
+void App::tellLackOfMemory()
+{
+    // Once: the message's own handlers may run out as well.
+    if (m_tellingLackOfMemory)
+        return;
+    m_tellingLackOfMemory = true;
+    const auto told = qScopeGuard([this] { m_tellingLackOfMemory = false; });
+    try {
+        showMessage(QStringLiteral("The action could not be completed: ") +
+                    CalendarCache::notEnoughMemory());
+    } catch (const std::bad_alloc &) {
+        // Not even the message fits: the program goes on without it.
+    }
 }
 
 void App::activateMainWindow()
@@ -306,13 +345,24 @@ void App::showMessage(const QString &text)
     window->exec();
 }
 
-QString App::ProcessFile()
+ListOutcome App::rebuild()
 {
     const ListOutcome outcome = processFile(*this, calendar, *Window1::instance());
-    // The list no longer shows what the controls say: the user must know.
+    // The file stays listed as it was; only the new list did not fit.
     if (outcome.listKept)
-        showMessage(outcome.problem);
-    return outcome.problem;
+        showMessage(QStringLiteral("The list could not be rebuilt: ") +
+                    CalendarCache::notEnoughMemory());
+    return outcome;
+}
+
+QString App::ProcessFile()
+{
+    return rebuild().problem;
+}
+
+bool App::rebuildList()
+{
+    return !rebuild().listKept;
 }
 
 void App::setDateRange()

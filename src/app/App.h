@@ -4,6 +4,7 @@
 #include "AppleEvent.h"
 #include "CalendarCache.h"
 #include "CredentialStore.h"
+#include "ProcessFile.h"
 #include "RequestGate.h"
 #include "SettingsFile.h"
 #include "UpdateCheck.h"
@@ -56,6 +57,7 @@ public:
     void GetFile();
 
     QString ProcessFile() override;
+    bool rebuildList() override;
     void listArrivedFile(const QString &arrived) override;
     void Preferences(const QString &mode) override;
     void ExportDataCSV() override;
@@ -93,6 +95,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // ProcessFile's rebuild and what it tells.
+    ListOutcome rebuild();
     void bindMenuHandler(const QString &itemName, bool (App::*handler)());
     void deliver(std::function<void()> request);
     // Runs the held requests in order while nothing holds them.
@@ -101,6 +105,8 @@ private:
     // Closes the gate and the bus unless a request that a later start has
     // been told of is still to run; false then, and the quit waits for it.
     bool beginQuitting();
+    // Tells the user that a handler ran out of memory and was abandoned.
+    void tellLackOfMemory();
 
     CredentialStore m_credentials;
     SettingsFile m_settings;
@@ -111,4 +117,5 @@ private:
     QPointer<ApplicationBus> m_bus;
     // A quit that waits for the held requests.
     bool m_quitWanted = false;
+    bool m_tellingLackOfMemory = false;
 };

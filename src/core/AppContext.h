@@ -14,6 +14,10 @@ public:
     // when it was listed or there is none. A rebuild tells the user nothing,
     // but that it ran out of memory: the list then stays as it was.
     virtual QString ProcessFile() = 0;
+    // ProcessFile for a control that changed the state: false when memory
+    // ran out, so that the control and its setting go back to what the list
+    // still shows.
+    virtual bool rebuildList() = 0;
     // Makes `arrived` the current file and lists it, telling the user when it
     // cannot be read. A file too large for memory is not taken: `file` and
     // the list stay as they were.

@@ -1,24 +1,31 @@
 #include "CsvExport.h"
 
+#include "Utf8Pieces.h"
+
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <new>
 
 namespace {
 
 constexpr qsizetype blockSize = 64 * 1024;
+// A line that grows past this inside a cell goes out before it ends.
+constexpr qsizetype longLine = 4 * blockSize;
 
 } // namespace
 
-void CsvWriter::addField(QStringView text)
+bool CsvWriter::addField(QStringView text)
 {
     m_block += '"';
-    if (text.contains(u'"'))
-        m_block += text.toString().replace(u'"', QStringLiteral("\"\"")).toUtf8();
-    else
-        m_block += text.toUtf8();
+    const bool written = forEachUtf8Piece(text, [this](QByteArray piece) {
+        // A double quote is one byte in UTF-8, never part of another character.
+        m_block += piece.replace('"', "\"\"");
+        return m_block.size() < longLine || writeBlock();
+    });
     m_block += "\";";
+    return written;
 }
 
 bool CsvWriter::endLine()
@@ -52,15 +59,16 @@ bool writeCsv(const QAbstractItemModel &model, QIODevice &device)
 {
     CsvWriter writer(device);
     const int columns = model.columnCount();
-    for (int c = 0; c < columns; ++c)
-        writer.addField(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    bool written = writer.endLine();
+    bool written = true;
+    for (int c = 0; c < columns && written; ++c)
+        written = writer.addField(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    written = written && writer.endLine();
 
     const int rows = model.rowCount();
     for (int r = 0; r < rows && written; ++r) {
-        for (int c = 0; c < columns; ++c)
-            writer.addField(model.data(model.index(r, c), Qt::EditRole).toString());
-        written = writer.endLine();
+        for (int c = 0; c < columns && written; ++c)
+            written = writer.addField(model.data(model.index(r, c), Qt::EditRole).toString());
+        written = written && writer.endLine();
     }
     return written && writer.finish();
 }
@@ -70,9 +78,14 @@ QString writeCsvFile(const QAbstractItemModel &model, const QString &path)
     QSaveFile file(path);
     // Unbuffered: the writer hands over whole blocks and learns of a failure
     // with its cause at once, not at a later flush that may have lost it.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeCsv(model, file) &&
-        file.commit())
-        return {};
+    try {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeCsv(model, file) &&
+            file.commit())
+            return {};
+    } catch (const std::bad_alloc &) {
+        // The part written beside it goes with `file`.
+        return QStringLiteral("The CSV file could not be written: not enough memory");
+    }
     const QString cause = file.errorString().trimmed();
     return cause.isEmpty() ? QStringLiteral("Unable create the CSV in this folder. The cause may "
                                             "be the 'write' permission?")

@@ -12,14 +12,15 @@ class QIODevice;
 // Writes CSV lines to a device: every field in double quotes and followed by
 // ";", a double quote inside a field doubled, each line ended by a line feed,
 // UTF-8 without a byte-order mark. Complete lines go to the device in blocks
-// of about 64 KiB, so the file is never held whole.
+// of about 64 KiB, so the file is never held whole; a long cell goes out in
+// pieces while it is converted, never copied whole.
 class CsvWriter
 {
 public:
     explicit CsvWriter(QIODevice &device) : m_device(device) {}
 
-    void addField(QStringView text);
     // Each returns false when the device refused data; its errorString() tells why.
+    bool addField(QStringView text);
     bool endLine();
     // Writes the lines not yet written.
     bool finish();
@@ -38,7 +39,8 @@ bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
 
 // Writes the CSV file `path` whole or not at all: beside it first, then
 // renamed over it, so a failure leaves a file of that name as it was.
-// Returns the text to show when that failed, empty for success.
+// Returns the text to show when that failed, also when memory ran out,
+// empty for success.
 QString writeCsvFile(const QAbstractItemModel &model, const QString &path);
 
 // "2024-05-15_work.ics_export.csv" for work.ics exported on 15 May 2024.

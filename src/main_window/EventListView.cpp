@@ -1,13 +1,32 @@
 #include "EventListView.h"
 
 #include "EventListHeader.h"
+#include "Utf8Pieces.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScopeGuard>
+#include <memory>
 #include <new>
+
+namespace {
+
+// `text` as UTF-8 bytes, ready for a paste into another program: converted
+// only when that program asks, a huge text would run out of memory outside
+// any handler.
+std::unique_ptr<QMimeData> readyText(const QString &text)
+{
+    const QByteArray bytes = toUtf8InPieces(text);
+    auto ready = std::make_unique<QMimeData>();
+    ready->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+    ready->setData(QStringLiteral("text/plain"), bytes);
+    return ready;
+}
+
+} // namespace
 
 EventListView::EventListView(QWidget *parent) : QTableView(parent), m_list(new EventListModel(this))
 {
@@ -85,7 +104,8 @@ void EventListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         bool copied = true;
         try {
-            QGuiApplication::clipboard()->setText(selectedRowsText());
+            std::unique_ptr<QMimeData> ready = readyText(selectedRowsText());
+            QGuiApplication::clipboard()->setMimeData(ready.release());
         } catch (const std::bad_alloc &) {
             copied = false;
         }

@@ -20,8 +20,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -210,14 +212,25 @@ void Window1::headingClicked(int column)
 
 void Window1::columnBox_Action(int column)
 {
-    app().colStatus[column] = m_columnBoxes[column]->isChecked() ? 1 : 0;
-    app().ProcessFile();
+    QCheckBox *box = m_columnBoxes[column];
+    const qint64 shown = std::exchange(app().colStatus[column], box->isChecked() ? 1 : 0);
+    // The list did not fit: the box and its setting say what it still shows.
+    if (!app().rebuildList()) {
+        app().colStatus[column] = shown;
+        box->setChecked(shown > 0);
+    }
 }
 
 void Window1::PopupMenu1_Change()
 {
-    app().decSep = m_popupMenu1->currentText();
-    app().ProcessFile();
+    if (m_puttingBack)
+        return;
+    const QString before = std::exchange(app().decSep, m_popupMenu1->currentText());
+    if (!app().rebuildList()) {
+        app().decSep = before;
+        const QScopedValueRollback puttingBack(m_puttingBack, true);
+        m_popupMenu1->setCurrentIndex(before == u',' ? 0 : 1);
+    }
 }
 
 void Window1::btnExportCSV_Action()
@@ -250,17 +263,29 @@ void Window1::btnExportMySQL_Action()
 void Window1::PushButton2_Action()
 {
     AppContext &state = app();
+    const Period before{state.dateFrom, state.dateTo};
     setPeriodStart(wCalendar::instance()->GetDate(state.dateFrom), state.dateFrom, state.dateTo);
-    showPeriod(state.dateFrom, state.dateTo);
-    state.ProcessFile();
+    showPeriodListed(before);
 }
 
 void Window1::PushButton3_Action()
 {
     AppContext &state = app();
+    const Period before{state.dateFrom, state.dateTo};
     setPeriodEnd(wCalendar::instance()->GetDate(state.dateTo), state.dateFrom, state.dateTo);
+    showPeriodListed(before);
+}
+
+void Window1::showPeriodListed(const Period &before)
+{
+    AppContext &state = app();
     showPeriod(state.dateFrom, state.dateTo);
-    state.ProcessFile();
+    // The list did not fit: the period is the one that it still shows.
+    if (!state.rebuildList()) {
+        state.dateFrom = before.from;
+        state.dateTo = before.to;
+        showPeriod(state.dateFrom, state.dateTo);
+    }
 }
 
 QStringList Window1::droppedFiles(const QMimeData *object) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Date.h"
 #include "EventColumn.h"
 #include "EventListView.h"
 #include "MainWindowView.h"
@@ -82,6 +83,14 @@ private:
     void fitWidth(int totalWidth);
     // A click on the heading of list column `column`: the rows sorted by it.
     void headingClicked(int column);
+    struct Period
+    {
+        Date from;
+        Date to;
+    };
+    // Shows the period of the state and lists it; when the list does not
+    // fit, the period goes back to `before`.
+    void showPeriodListed(const Period &before);
 
     EventListView *m_listbox1;
     QLabel *m_label1;
@@ -97,4 +106,6 @@ private:
     QPushButton *m_pushButton3;
     // The document types whose files a drop may bring; none until Event_Open.
     QString m_acceptedTypes;
+    // The separator's menu is put back after a list that did not fit.
+    bool m_puttingBack = false;
 };

@@ -318,7 +318,7 @@ void wPrefs::btnPrefOk_Action()
     accept();
     if (periodChanged) {
         state.setDateRange();
-        state.ProcessFile();
+        state.rebuildList();
     }
 }
 

@@ -22,8 +22,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 // The application object: start-up without a settings file, the routes by
 // which a file arrives, the menu commands and the settings written at quit.
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void closeAndOpenWithoutWindow();
     void menuCommands_data();
     void menuCommands();
+    void handlerOutOfMemory();
     void quitWritesTheSettingsOnce();
 
 private:
@@ -541,6 +544,33 @@ void TestAppShell::menuCommands()
     QCOMPARE(seen, outcome);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(!wPrefs::existing());
+}
+
+void TestAppShell::handlerOutOfMemory()
+{
+    class Lacking : public QObject
+    {
+    public:
+        bool event(QEvent *) override { throw std::bad_alloc(); }
+    } lacking;
+    const auto handle = [&lacking] {
+        QEvent event(QEvent::User);
+        return QCoreApplication::sendEvent(&lacking, &event);
+    };
+    const int listed = rows();
+    // The message's own handlers run out as well: it is told once.
+    bool whileTold = false;
+    const MessageAnswers messages([&](wMessage *) {
+        if (!std::exchange(whileTold, true))
+            QVERIFY(handle());
+    });
+    QVERIFY(handle());
+    const QString lacked = QStringLiteral("The action could not be completed: not enough memory");
+    QCOMPARE(messages.texts, QStringList{lacked});
+    // The program goes on, and tells the next time again.
+    QCOMPARE(rows(), listed);
+    QVERIFY(handle());
+    QCOMPARE(messages.texts, QStringList({lacked, lacked}));
 }
 
 void TestAppShell::quitWritesTheSettingsOnce()

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void lines_data();
     void lines();
     void writtenInBlocksOfWholeLines();
+    void longCellWrittenInPieces();
     void writeFailureIsReported_data();
     void writeFailureIsReported();
     void realDeviceFailure();
@@ -107,6 +108,23 @@ void TestCsvWriter::writtenInBlocksOfWholeLines()
         QVERIFY(block.size() <= 70000);
         QVERIFY(block.endsWith(";\n"));
     }
+    QCOMPARE(readCsv(device.writes.join()), table);
+}
+
+void TestCsvWriter::longCellWrittenInPieces()
+{
+    // Quotes and characters of two halves all the way through.
+    const QString cell = QString::fromUtf8("a\"b😀").repeated(500000);
+    const Table table{{"Summary", "Line No"}, {cell, "0001"}};
+    const TableModel model(table);
+    RecordingDevice device;
+    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QVERIFY(writeCsv(model, device));
+
+    // It goes out while it is converted, never whole.
+    QVERIFY2(device.writes.size() > 3, qPrintable(QString::number(device.writes.size())));
+    for (const QByteArray &block : std::as_const(device.writes))
+        QVERIFY2(block.size() <= 400000, qPrintable(QString::number(block.size())));
     QCOMPARE(readCsv(device.writes.join()), table);
 }
 

@@ -1,21 +1,31 @@
 #include "AppTestMain.h"
 #include "EventListView.h"
 #include "MessageAnswers.h"
+#include "ModalDriver.h"
+#include "PopupMenu.h"
 #include "TestSupport.h"
 #include "Window1.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QHeaderView>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 
 // The main window when memory runs out while its list is rebuilt, sorted or
-// copied, each time in a process of its own whose address space is capped
-// once its calendars are written: the user is told, the list stays as it
-// was, and the program goes on and saves its settings at quit. Sorting by a
-// huge value holds no copy of it where its text stands in the kept lines.
+// copied, pasted into another program or exported to CSV, each time in a
+// process of its own whose address space is capped once its calendars are
+// written, with no allocator setting from outside: the user is told, the
+// list stays as it was, and the program goes on and quits by Ctrl+Q with
+// status 0, saving its settings. Sorting by a huge value holds no copy of it
+// where its text stands in the kept lines.
 class TestListMemory : public QObject
 {
     Q_OBJECT
@@ -23,9 +33,13 @@ class TestListMemory : public QObject
 private Q_SLOTS:
     void rebuild_data();
     void rebuild();
-    void columnBox();
+    void control_data();
+    void control();
     void headingClick();
     void copy();
+    void paste_data();
+    void paste();
+    void csvExport();
 };
 
 namespace {
@@ -79,17 +93,54 @@ void writeCase(const QTemporaryDir &home, int sortCol, const QByteArray &hugeEve
     TestSupport::writeFile(home.filePath(later), TestSupport::numberedEvents(3));
 }
 
-// Runs this program again in `home` as `arguments` say; returns what it
-// printed, a line each.
-QStringList runCase(const QTemporaryDir &home, const QStringList &arguments)
+// What a child printed, a line each, and why it failed when it did not end
+// with status 0.
+struct Child
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList printed;
+    QString failure;
+
+    // Whether it ended with status 0 having printed `lines` lines (the empty
+    // one after the last line break counted).
+    bool ended(int lines) const { return failure.isEmpty() && printed.size() == lines; }
+    QString report() const
+    {
+        return (failure.isEmpty() ? QStringLiteral("it ended with status 0") : failure) +
+               QStringLiteral("; it printed:\n") + printed.join(u'\n');
+    }
+};
+
+// Runs this program again in `home` as `arguments` say, in `environment`
+// (the system's when empty).
+Child runCase(const QTemporaryDir &home, const QStringList &arguments,
+              QProcessEnvironment environment = {})
+{
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    // Threads take their memory from one arena: an arena of their own would
-    // reserve 64 MiB of the capped address space at once.
-    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-    return TestSupport::runChild(arguments, environment).split(u'\n');
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    // A child whose window stopped would never end: it is told apart.
+    const bool ended = process.waitForFinished(10 * 60 * 1000);
+    if (!ended)
+        process.kill();
+    process.waitForFinished();
+    Child child;
+    child.printed = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+    const QString said = QString::fromUtf8(process.readAllStandardError().right(2000));
+    if (!ended)
+        child.failure = QStringLiteral("it did not end in ten minutes");
+    else if (process.exitStatus() != QProcess::NormalExit)
+        child.failure = QStringLiteral("it crashed");
+    else if (process.exitCode() == 2)
+        child.failure = QStringLiteral("it could not list its calendar or cap its address space");
+    else if (process.exitCode() != 0)
+        child.failure = QStringLiteral("it ended with status %1").arg(process.exitCode());
+    if (!child.failure.isEmpty() && !said.isEmpty())
+        child.failure += QStringLiteral(", saying:\n") + said;
+    return child;
 }
 
 // The settings file's lines after the child quit.
@@ -130,7 +181,7 @@ QStringList messagesDuring(const std::function<void()> &act)
 }
 
 // In the child: the program goes on. It lists another calendar, shows
-// "Hours" too and quits, which saves the settings.
+// "Hours" too and quits by Ctrl+Q, which saves the settings.
 void goOn()
 {
     const QStringList told = messagesDuring([] {
@@ -139,7 +190,8 @@ void goOn()
     });
     std::printf("%s%s\n", qPrintable(told.join(u'|')), qPrintable(lineNumbers()));
     std::fflush(stdout);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::setActiveWindow(Window1::instance());
+    QTest::keyClick(Window1::instance(), Qt::Key_Q, Qt::ControlModifier);
     qApp->exec();
 }
 
@@ -185,15 +237,25 @@ int childRebuild()
     return 0;
 }
 
-// In the child of columnBox: huge.ics listed by Summary, then Description
-// shown, which sorts the rows again.
-int childColumnBox()
+// In the child of control: huge.ics listed by Summary, then Description
+// shown ("box") or "." chosen as the separator ("separator"), which lists
+// the rows again.
+int childControl(const QByteArray &control)
 {
     startChild();
     if (!listHuge() || !TestSupport::limitAddressSpace(roomLeft))
         return 2;
-    printTold(messagesDuring([] { Window1::instance()->cbDescr()->click(); }));
-    std::printf("%s\n%d\n", qPrintable(lineNumbers()), listBox()->list()->columnCount());
+    Window1 *window = Window1::instance();
+    printTold(messagesDuring([&] {
+        if (control == "box")
+            window->cbDescr()->click();
+        else
+            window->PopupMenu1()->setCurrentIndex(window->PopupMenu1()->findText(u"."_qs));
+    }));
+    std::printf("%s\n%d\n%d %lld %s %s\n", qPrintable(lineNumbers()),
+                listBox()->list()->columnCount(), int(window->cbDescr()->isChecked()),
+                app().colStatus[Description], qPrintable(window->PopupMenu1()->currentText()),
+                qPrintable(app().decSep));
     goOn();
     return 0;
 }
@@ -240,6 +302,55 @@ int childCopy()
     return 0;
 }
 
+// In the child of paste, on a display of its own: huge.ics listed by Line
+// No, its rows copied under a cap of `room` bytes, and pasted by another
+// program while this one serves the clipboard from its event loop; prints
+// that program's status and the bytes that it got.
+int childPaste(quint64 room)
+{
+    startChild();
+    App::instance().Event_OpenDocument(QDir::home().filePath(huge));
+    listBox()->viewport()->repaint();
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied before"));
+    listBox()->selectAll();
+    if (listBox()->list()->rowCount() != 2 || !TestSupport::limitAddressSpace(room))
+        return 2;
+    printTold(messagesDuring([] { QTest::keyClick(listBox(), Qt::Key_C, Qt::ControlModifier); }));
+    const QString pasted = QDir::home().filePath(QStringLiteral("pasted"));
+    QProcess paste;
+    paste.setStandardOutputFile(pasted);
+    QEventLoop served;
+    QObject::connect(&paste, &QProcess::finished, &served, &QEventLoop::quit);
+    paste.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    if (paste.waitForStarted())
+        served.exec();
+    QFile got(pasted);
+    std::printf("%d %lld %s\n", paste.exitCode(), got.size(),
+                got.open(QIODevice::ReadOnly)
+                    ? got.read(17).replace('\t', ' ').replace('\n', ' ').constData()
+                    : "");
+    goOn();
+    return 0;
+}
+
+// In the child of csvExport: huge.ics listed by Line No, then exported to
+// out.csv; prints the files of the folder after it.
+int childCsvExport()
+{
+    startChild();
+    if (!listHuge() || !TestSupport::limitAddressSpace(roomLeft))
+        return 2;
+    ModalDriver driver;
+    driver.target = QDir::home().filePath(QStringLiteral("out.csv"));
+    driver.run([] { Window1::instance()->btnExportCSV()->click(); });
+    printTold(driver.messages);
+    std::printf("%s\n", qPrintable(QDir::home().entryList(QDir::Files, QDir::Name).join(u' ')));
+    goOn();
+    return 0;
+}
+
 } // namespace
 
 void TestListMemory::rebuild_data()
@@ -272,8 +383,9 @@ void TestListMemory::rebuild()
     QTemporaryDir home;
     writeCase(home, 1, hugeEvents);
 
-    const QStringList printed = runCase(home, {QStringLiteral("--rebuild")});
-    QVERIFY2(printed.size() == 6, qPrintable(printed.join(u'\n')));
+    const Child child = runCase(home, {QStringLiteral("--rebuild")});
+    QVERIFY2(child.ended(6), qPrintable(child.report()));
+    const QStringList &printed = child.printed;
     const QString lacked = QStringLiteral("The calendar file %1 could not be opened: not enough "
                                           "memory")
                                .arg(home.filePath(huge));
@@ -287,21 +399,33 @@ void TestListMemory::rebuild()
     QCOMPARE(saved.value(3), QByteArray("1.4"));
 }
 
-void TestListMemory::columnBox()
+void TestListMemory::control_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("a column box") << QStringLiteral("box");
+    QTest::newRow("the separator") << QStringLiteral("separator");
+}
+
+void TestListMemory::control()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(QString, control);
     QTemporaryDir home;
     writeCase(home, 1, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
 
-    const QStringList printed = runCase(home, {QStringLiteral("--column-box")});
-    QVERIFY2(printed.size() == 5, qPrintable(printed.join(u'\n')));
-    QCOMPARE(printed[0], QStringLiteral("The calendar file %1 could not be opened: not enough "
-                                        "memory")
-                             .arg(home.filePath(huge)));
-    // The rows and columns that were shown.
+    const Child child = runCase(home, {QStringLiteral("--control"), control});
+    QVERIFY2(child.ended(6), qPrintable(child.report()));
+    const QStringList &printed = child.printed;
+    // The file stays open and listed: only the new list did not fit.
+    QCOMPARE(printed[0], QStringLiteral("The list could not be rebuilt: not enough memory"));
+    // The rows and columns that were shown, and the controls and their settings with them.
     QCOMPARE(printed[1], QStringLiteral("0001 0002"));
     QCOMPARE(printed[2], QStringLiteral("2"));
-    QCOMPARE(printed[3], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(printed[3], QStringLiteral("0 0 , ,"));
+    QCOMPARE(printed[4], QStringLiteral("0001 0002 0003"));
+    const QList<QByteArray> saved = savedSettings(home);
+    QCOMPARE(saved.value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+    QCOMPARE(saved.value(2), QByteArray(","));
 }
 
 void TestListMemory::headingClick()
@@ -310,8 +434,9 @@ void TestListMemory::headingClick()
     QTemporaryDir home;
     writeCase(home, 0, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
 
-    const QStringList printed = runCase(home, {QStringLiteral("--heading-click")});
-    QVERIFY2(printed.size() == 7, qPrintable(printed.join(u'\n')));
+    const Child child = runCase(home, {QStringLiteral("--heading-click")});
+    QVERIFY2(child.ended(7), qPrintable(child.report()));
+    const QStringList &printed = child.printed;
     QCOMPARE(printed[0], QStringLiteral("The list could not be sorted: not enough memory"));
     // Still by Line No, the heading marked and the setting kept.
     QCOMPARE(printed[1], QStringLiteral("0001 0002"));
@@ -329,8 +454,9 @@ void TestListMemory::copy()
     QTemporaryDir home;
     writeCase(home, 0, eventOn(0, "small") + eventOn(1, QByteArray(hugeBytes, 'x')));
 
-    const QStringList printed = runCase(home, {QStringLiteral("--copy")});
-    QVERIFY2(printed.size() == 6, qPrintable(printed.join(u'\n')));
+    const Child child = runCase(home, {QStringLiteral("--copy")});
+    QVERIFY2(child.ended(6), qPrintable(child.report()));
+    const QStringList &printed = child.printed;
     QCOMPARE(printed[0],
              QStringLiteral("The selected rows could not be copied: not enough memory"));
     QCOMPARE(printed[1], QStringLiteral("copied before"));
@@ -340,18 +466,94 @@ void TestListMemory::copy()
     QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
 }
 
+void TestListMemory::paste_data()
+{
+    QTest::addColumn<quint64>("room");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("pasted");
+
+    // The rows' text once as UTF-16 and once as UTF-8 fits: the clipboard
+    // holds the bytes, which the paste takes as they are.
+    const qint64 rows = QByteArray("0001\tsmall\n0002\t\n").size() + hugeBytes;
+    QTest::newRow("copied") << quint64(512) << QString()
+                            << QStringLiteral("0 %1 0001 small 0002 x").arg(rows);
+    // Not both: Copy says so and the clipboard holds what it held.
+    QTest::newRow("refused") << quint64(320)
+                             << QStringLiteral(
+                                    "The selected rows could not be copied: not enough memory")
+                             << QStringLiteral("0 13 copied before");
+}
+
+void TestListMemory::paste()
+{
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(quint64, room);
+    QFETCH(QString, told);
+    QFETCH(QString, pasted);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        QSKIP("Xvfb and xclip are needed for a clipboard that another program reads");
+    // A display of its own: Xvfb tells its number once it takes connections.
+    QProcess display;
+    display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const auto stop = qScopeGuard([&] {
+        display.terminate();
+        display.waitForFinished();
+    });
+    while (!display.canReadLine() && display.waitForReadyRead(60000)) {
+    }
+    const QByteArray number = display.readLine().trimmed();
+    QVERIFY2(!number.isEmpty(), "Xvfb did not start");
+    QTemporaryDir home;
+    writeCase(home, 0, eventOn(0, "small") + eventOn(1, QByteArray(hugeBytes, 'x')));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    const Child child =
+        runCase(home, {QStringLiteral("--paste"), QString::number(room << 20)}, environment);
+    QVERIFY2(child.ended(4), qPrintable(child.report()));
+    QCOMPARE(child.printed[0], told);
+    QCOMPARE(child.printed[1], pasted);
+    QCOMPARE(child.printed[2], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+}
+
+void TestListMemory::csvExport()
+{
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    QTemporaryDir home;
+    writeCase(home, 0, eventOn(0, "small") + eventOn(1, QByteArray(hugeBytes, 'x')));
+
+    const Child child = runCase(home, {QStringLiteral("--csv-export")});
+    QVERIFY2(child.ended(4), qPrintable(child.report()));
+    QCOMPARE(child.printed[0],
+             QStringLiteral("The CSV file could not be written: not enough memory"));
+    // Nothing under the chosen name, nor beside it.
+    QCOMPARE(child.printed[1], QStringLiteral("huge.ics later.ics small.ics"));
+    QCOMPARE(child.printed[2], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+}
+
 int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
     App application(argc, argv, CredentialStore(testCredentialService()));
+    // Each line goes out as it is printed: a child that fails shows how far it came.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 2 && qstrcmp(argv[1], "--rebuild") == 0)
         return childRebuild();
-    if (argc == 2 && qstrcmp(argv[1], "--column-box") == 0)
-        return childColumnBox();
+    if (argc == 3 && qstrcmp(argv[1], "--control") == 0)
+        return childControl(argv[2]);
     if (argc == 2 && qstrcmp(argv[1], "--heading-click") == 0)
         return childHeadingClick();
     if (argc == 2 && qstrcmp(argv[1], "--copy") == 0)
         return childCopy();
+    if (argc == 3 && qstrcmp(argv[1], "--paste") == 0)
+        return childPaste(QByteArray(argv[2]).toULongLong());
+    if (argc == 2 && qstrcmp(argv[1], "--csv-export") == 0)
+        return childCsvExport();
     TestListMemory test;
     const int failures = QTest::qExec(&test, argc, argv);
     CredentialStore(testCredentialService()).writePassword(QString());
