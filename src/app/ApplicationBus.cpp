@@ -163,8 +163,14 @@ ApplicationBus::Role ApplicationBus::takeNameAfterOwner()
         QTimer::singleShot(handOverTimeoutMs, &changed, &QEventLoop::quit);
         changed.exec();
     }
-    if (ownName())
+    // The door closes before the last look: a call that comes while the name
+    // arrives after that look is refused, and its caller tries again, rather
+    // than answered here and dropped when this start lets go of the name.
+    setClosed(true);
+    if (ownName()) {
+        setClosed(false);
         return Role::Primary;
+    }
     // Out of the queue: the name must not come to a start that hands over.
     bus->unregisterService(serviceName());
     return Role::Secondary;
@@ -248,12 +254,15 @@ bool ApplicationBus::close()
     return true;
 }
 
+void ApplicationBus::setClosed(bool closed)
+{
+    const QMutexLocker door(&m_door);
+    m_closed = closed;
+}
+
 void ApplicationBus::release()
 {
-    {
-        const QMutexLocker door(&m_door);
-        m_closed = true;
-    }
+    setClosed(true);
     if (QDBusConnectionInterface *bus = m_connection.interface())
         bus->unregisterService(serviceName());
 }

@@ -83,6 +83,7 @@ private:
     bool keep(std::function<void()> emitRequest);
     // In the main thread: the kept requests go out, once they may.
     void passKept();
+    void setClosed(bool closed);
     Role takeName();
     Role takeNameAfterOwner();
 
