@@ -28,14 +28,16 @@ cat >"$work/inside.sh" <<'INSIDE'
 checkout=$1 work=$2 pairs=$3
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
 cd "$work"
-shown() { python3 "$checkout/bench/window_shown.py" bench.ics "$@" bench.ics; }
-shown "$checkout/scripts/start.sh" >/dev/null || fail "scripts/start.sh showed no window"
+shown() { python3 "$checkout/bench/window_shown.py" "$@" bench.ics; }
+# An hour for the first: it may build the program.
+shown --within 3600 bench.ics "$checkout/scripts/start.sh" >/dev/null ||
+    fail "scripts/start.sh showed no window"
 program=$(cd "$checkout/${ORVANEL_BUILD_DIR:-build}" && pwd)/bin/orvanel
-shown "$program" >/dev/null || fail "$program showed no window"
+shown bench.ics "$program" >/dev/null || fail "$program showed no window"
 : >"$work/ratios"
 for _ in $(seq "$pairs"); do
-    start=$(shown "$checkout/scripts/start.sh") || fail "scripts/start.sh showed no window"
-    direct=$(shown "$program") || fail "$program showed no window"
+    start=$(shown bench.ics "$checkout/scripts/start.sh") || fail "scripts/start.sh showed no window"
+    direct=$(shown bench.ics "$program") || fail "$program showed no window"
     awk -v a="$start" -v b="$direct" -v ratios="$work/ratios" 'BEGIN {
         printf "scripts/start.sh %.0f ms   orvanel %.0f ms   ratio %.2f\n", a, b, a / b
         print a / b >>ratios }'

@@ -3,10 +3,10 @@
 display of $DISPLAY: mapped, with that title. Prints the milliseconds from the
 command's start to then, ends the command (SIGTERM) and waits for it.
 
-    window_shown.py TITLE COMMAND [ARG ...]
+    window_shown.py [--within SECONDS] TITLE COMMAND [ARG ...]
 
-Exits with 1 when the command ends first or no such window shows within 60
-seconds. Listens to the X server's events rather than asking it again and
+Exits with 1 when the command ends first or no such window shows within the
+given seconds (60 unless told). Listens to the X server's events rather than asking it again and
 again, so that the time is the window's own and the waiting takes no turns
 from the program."""
 import ctypes
@@ -21,7 +21,6 @@ SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 PROPERTY_CHANGE_MASK = 1 << 22
 WM_NAME = 39  # a predefined atom
 ANY_PROPERTY_TYPE = 0
-TIME_LIMIT_S = 60
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -59,9 +58,14 @@ def title_of(display, window):
 
 
 def main():
-    if len(sys.argv) < 3:
-        sys.exit("usage: window_shown.py TITLE COMMAND [ARG ...]")
-    title, command = sys.argv[1].encode(), sys.argv[2:]
+    arguments = sys.argv[1:]
+    within_s = 60.0
+    if arguments[:1] == ["--within"] and len(arguments) > 1:
+        within_s = float(arguments[1])
+        arguments = arguments[2:]
+    if len(arguments) < 2:
+        sys.exit("usage: window_shown.py [--within SECONDS] TITLE COMMAND [ARG ...]")
+    title, command = arguments[0].encode(), arguments[1:]
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("window_shown.py: no X display")
@@ -73,7 +77,7 @@ def main():
     # window is the sixth long, a window whose property changed the fifth.
     event = (ctypes.c_long * 24)()
     try:
-        while time.monotonic() - start < TIME_LIMIT_S:
+        while time.monotonic() - start < within_s:
             while x11.XPending(display):
                 x11.XNextEvent(display, event)
                 kind = event[0] & 0xFFFFFFFF
@@ -90,12 +94,12 @@ def main():
                     return 0
             if process.poll() is not None:
                 print(f"window_shown.py: {command[0]} ended with {process.returncode} "
-                      f"before a window titled {sys.argv[1]} showed", file=sys.stderr)
+                      f"before a window titled {arguments[0]} showed", file=sys.stderr)
                 return 1
             # Woken by the server's next event, or in a while to see whether
             # the command has ended.
             select.select([x11.XConnectionNumber(display)], [], [], 0.1)
-        print(f"window_shown.py: no window titled {sys.argv[1]} within {TIME_LIMIT_S} s",
+        print(f"window_shown.py: no window titled {arguments[0]} within {within_s:g} s",
               file=sys.stderr)
         return 1
     finally:
