@@ -8,8 +8,9 @@
 # database of its own ($DPKG_ADMINDIR) whose status file changes as dpkg's
 # does. A second start with nothing changed runs no cmake and prints nothing;
 # a changed source, CMakeLists.txt or build option builds again first, saying
-# so in one line, and a failed build shows the build's output and starts
-# nothing.
+# so in one line; a failed build shows the build's output and starts
+# nothing, and with a build folder of its own ($ORVANEL_BUILD_DIR) the program
+# built there is the one started.
 set -u
 start=$1
 fail() {
@@ -140,3 +141,12 @@ grep -q 'no display is available' "$work/out" || { show; fail "start.sh did not 
 [ "$("$checkout/build/bin/orvanel" /dev/null && cat "$work/flavour")" = mild ] ||
     fail "the program was not built again"
 echo "without a display it builds and says that there is none"
+
+# A build folder of its own: the program built there is the one started.
+(export ORVANEL_BUILD_DIR="$work/other build" && start_copy -DFLAVOUR=other :0) ||
+    { status=$?; show; fail "start.sh with a build folder of its own exited with $status"; }
+[ "$(cat "$work/flavour")" = other ] && [ -x "$work/other build/bin/orvanel" ] ||
+    { show; fail "the program of \$ORVANEL_BUILD_DIR was not the one started"; }
+[ "$(cat "$work/opened")" = "$(readlink -f "$work/elsewhere/work.ics")" ] ||
+    fail "with a build folder of its own the program was handed $(cat "$work/opened")"
+echo "with \$ORVANEL_BUILD_DIR the program built there starts"
