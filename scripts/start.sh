@@ -1,12 +1,88 @@
 #!/bin/sh
-# Sets up and builds (see setup.sh), then starts the program. File names are
-# taken in the folder where the command was given.
+# Installs what is missing (see setup.sh) and starts the program. The program
+# is built first when it has not been built here yet, or when a source, a
+# CMakeLists.txt or the build options ($ORVANEL_CMAKE_ARGS) changed since: the
+# program alone, not the tests, with its output shown only when it fails.
+# File names are taken in the folder where the command was given. With the
+# packages and the build unchanged it runs two small commands (find, cksum)
+# before the program, no more.
 set -eu
-checkout=$(cd "$(dirname "$0")/.." && pwd)
-"$checkout/scripts/setup.sh"
+caller=$PWD
+case $0 in
+*/*) cd "${0%/*}/.." ;;
+*) cd .. ;;
+esac
+checkout=$PWD
+. scripts/setup-steps.sh
+
+# The packages are asked for only when the package database changed since
+# they were all found installed: this file's time is the start of that query.
+packages_found=$setup_build/start-packages
+# What the last build here was made from: the options, and the CMake cache
+# they gave. The file's time is that build's start, so that a source changed
+# while it ran builds again.
+stamp=$setup_build/start-stamp
+
+packages() {
+    # shellcheck disable=SC3013 # -ot: dash's test has it
+    [ -f "$packages_found" ] &&
+        [ "${DPKG_ADMINDIR:-/var/lib/dpkg}/status" -ot "$packages_found" ] && return 0
+    mkdir -p "$setup_build"
+    : >"$packages_found.new"
+    setup_packages
+    if [ -z "$setup_missing" ]; then
+        mv "$packages_found.new" "$packages_found"
+    else
+        rm -f "$packages_found.new"
+    fi
+}
+made_from() {
+    printf '%s\n' "$setup_cmake_args"
+    cksum <"$setup_build/CMakeCache.txt"
+}
+# The sources are the program's and the CMake files that its configuration
+# reads; a folder counts too, as a file removed from it changes its time.
+up_to_date() {
+    [ -z "$setup_missing" ] && [ -x "$setup_build/bin/orvanel" ] && [ -f "$stamp" ] &&
+        [ -f "$setup_build/CMakeCache.txt" ] || return 1
+    { IFS= read -r made_args && IFS= read -r made_cache; } <"$stamp" || return 1
+    [ "$made_args" = "$setup_cmake_args" ] &&
+        [ "$made_cache" = "$(cksum <"$setup_build/CMakeCache.txt")" ] &&
+        [ -z "$(find CMakeLists.txt src tools tests bench -newer "$stamp" \
+            \( -path src -o -path 'src/*' -o -name CMakeLists.txt \) -print -quit 2>/dev/null)" ]
+}
+build() {
+    echo "Building the program in $setup_build/ (the first time takes several minutes)..."
+    log=$setup_build/start-build.log
+    # Configured again for other options only: a changed CMakeLists.txt
+    # makes the build configure itself.
+    configure=setup_configure
+    [ -f "$setup_build/CMakeCache.txt" ] && [ -f "$stamp" ] &&
+        [ "$(head -n 1 "$stamp")" = "$setup_cmake_args" ] && configure=:
+    : >"$stamp.started"
+    if ! { $configure && cmake --build "$setup_build" --target orvanel -j"$(nproc)"; } \
+        >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "The build failed; its output is above and in $log." >&2
+        exit 1
+    fi
+    made_from >"$stamp"
+    touch -r "$stamp.started" "$stamp"
+    rm -f "$stamp.started"
+}
+
+setup_missing=""
+packages
+up_to_date || build
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "Orvanel is built (build/bin/orvanel) but no display is available:" \
+    echo "Orvanel is built ($setup_build/bin/orvanel) but no display is available:" \
          "run this command from a desktop session, or under xvfb-run." >&2
     exit 1
 fi
-exec "$checkout/build/bin/orvanel" "$@"
+case $setup_build in
+/*) program=$setup_build/bin/orvanel ;;
+*) program=$checkout/$setup_build/bin/orvanel ;;
+esac
+cd "$caller"
+exec "$program" "$@"
