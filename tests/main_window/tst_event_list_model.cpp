@@ -262,6 +262,17 @@ void TestEventListModel::textOrder_data()
         << QByteArray("\xF0\x90\x90\x80") << QByteArray("\xF0\x90\x90\xA8") << 0;
     QTest::newRow("escapes, alike for 1,000 bytes")
         << times("a\\,b ", 200) + "2" << times("A\\,B ", 200) + "1" << 1;
+    QTest::newRow("an escaped line break across 256 bytes")
+        << times("k", 255) + "\\nb" << times("K", 255) + "a" << 1;
+    // "\\r" dropped leaves "\n": the key must not end after its "r".
+    QTest::newRow("an escaped backslash before an escape across 256 bytes")
+        << times("k", 253) + "\\\\rnb" << times("k", 253) + "n" << -1;
+    QTest::newRow("escapes alone for 300 bytes, then a byte-order mark")
+        << times("\\r", 150) + "\xEF\xBB\xBF" + "b" << QByteArray("B") << 0;
+    QTest::newRow("alike escaped text, apart at the end")
+        << times("line\\n", 400) + "b" << times("line\\n", 400) + "a" << 1;
+    QTest::newRow("alike escaped text, apart in an escape")
+        << times("line\\", 400) + "nb" << times("line\\", 400) + "Nb" << 0;
     QTest::newRow("two lines each, alike for 300 bytes")
         << times("m", 300) + "\nSUMMARY:b" << times("M", 300) + "\nSUMMARY:a" << 1;
 }

@@ -15,7 +15,8 @@
 // copied, each time in a process of its own whose address space is capped
 // once its calendars are written: the user is told, the list stays as it
 // was, and the program goes on and saves its settings at quit. Sorting by a
-// huge value holds no copy of it where its text stands in the kept lines.
+// huge value and showing it hold no copy of it where its text stands in the
+// kept lines, cleaned or not.
 class TestListMemory : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void columnBox();
     void headingClick();
     void copy();
+    void paintEscaped_data();
+    void paintEscaped();
 };
 
 namespace {
@@ -57,7 +60,14 @@ QByteArray settings(int sortCol)
 // more of the huge one than where it stands in the kept lines.
 const QByteArray wide = "A summary of more than forty-four characters, as wide as a column gets";
 
-// A huge value made whole apart from the kept lines: its escapes are cleaned.
+// A huge value made whole apart from the kept lines: two lines joined.
+QByteArray joinedLines(qint64 bytes)
+{
+    return QByteArray(bytes / 2, 'b') + "\r\nSUMMARY:" + QByteArray(bytes / 2, 'c');
+}
+
+// A huge value whose escapes make it another text: shown and sorted, it is
+// cleaned only as far as needed.
 QByteArray escaped(qint64 bytes)
 {
     return QByteArray("b\\, ").repeated(bytes / 4);
@@ -130,8 +140,9 @@ QStringList messagesDuring(const std::function<void()> &act)
 }
 
 // In the child: the program goes on. It lists another calendar, shows
-// "Hours" too and quits, which saves the settings.
-void goOn()
+// "Hours" too and quits by `quit`, which saves the settings. Gives the exit
+// status.
+int goOn(const std::function<void()> &quit = &QCoreApplication::quit)
 {
     const QStringList told = messagesDuring([] {
         App::instance().Event_OpenDocument(QDir::home().filePath(later));
@@ -139,8 +150,8 @@ void goOn()
     });
     std::printf("%s%s\n", qPrintable(told.join(u'|')), qPrintable(lineNumbers()));
     std::fflush(stdout);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    qApp->exec();
+    QTimer::singleShot(0, qApp, quit);
+    return qApp->exec();
 }
 
 void startChild()
@@ -240,6 +251,26 @@ int childCopy()
     return 0;
 }
 
+// In the child of paintEscaped: huge.ics arrives while small.ics is listed,
+// with room for reading it and roomLeft more, and is painted with the huge
+// cell, at `row`, in sight; then the program goes on and quits by Ctrl+Q.
+int childPaintEscaped(int row)
+{
+    startChild();
+    const qint64 size = QFileInfo(QDir::home().filePath(huge)).size();
+    if (!TestSupport::limitAddressSpace(quint64(size) * 7 / 6 + roomLeft))
+        return 2;
+    bool painted = false;
+    printTold(messagesDuring([&painted] { painted = listHuge(); }));
+    const QString shown = listBox()->list()->data(listBox()->list()->index(row, 1)).toString();
+    std::printf("%d %d\n%lld %s\n", int(painted), listBox()->list()->rowCount(),
+                static_cast<long long>(shown.size()), shown.right(3).toUtf8().constData());
+    const int status =
+        goOn([] { QTest::keyClick(Window1::instance(), Qt::Key_Q, Qt::ControlModifier); });
+    std::printf("%d\n", status);
+    return status;
+}
+
 } // namespace
 
 void TestListMemory::rebuild_data()
@@ -258,8 +289,8 @@ void TestListMemory::rebuild_data()
         << eventOn(0, QByteArray(half, 'x') + "b") + eventOn(1, QByteArray(half, 'X') + "A")
         << false << QStringLiteral("0002 0001") << huge;
     // Its cleaned text is more than the room left: the rows of small.ics stay.
-    QTest::newRow("one that is cleaned") << eventOn(0, wide) + eventOn(1, escaped(hugeBytes))
-                                         << true << QStringLiteral("0002 0001") << small;
+    QTest::newRow("one that is joined") << eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes))
+                                        << true << QStringLiteral("0002 0001") << small;
 }
 
 void TestListMemory::rebuild()
@@ -291,7 +322,7 @@ void TestListMemory::columnBox()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
     QTemporaryDir home;
-    writeCase(home, 1, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
+    writeCase(home, 1, eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)));
 
     const QStringList printed = runCase(home, {QStringLiteral("--column-box")});
     QVERIFY2(printed.size() == 5, qPrintable(printed.join(u'\n')));
@@ -308,7 +339,7 @@ void TestListMemory::headingClick()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
     QTemporaryDir home;
-    writeCase(home, 0, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
+    writeCase(home, 0, eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)));
 
     const QStringList printed = runCase(home, {QStringLiteral("--heading-click")});
     QVERIFY2(printed.size() == 7, qPrintable(printed.join(u'\n')));
@@ -340,6 +371,45 @@ void TestListMemory::copy()
     QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
 }
 
+void TestListMemory::paintEscaped_data()
+{
+    QTest::addColumn<QByteArray>("first"); // the summary of an event before the huge one
+    QTest::addColumn<int>("sortCol");
+    QTest::addColumn<int>("row"); // where the huge one is shown
+    // Its column already at its widest: the list is made as before.
+    QTest::newRow("sorted by Line No") << wide << 0 << 1;
+    // It sets the width of its column and comes first by its text.
+    QTest::newRow("sorted by Summary") << QByteArray() << 1 << 0;
+}
+
+void TestListMemory::paintEscaped()
+{
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(QByteArray, first);
+    QFETCH(int, sortCol);
+    QFETCH(int, row);
+    QTemporaryDir home;
+    // 1,000 events, one of them huge.
+    QByteArray events = first.isEmpty() ? QByteArray() : eventOn(0, first);
+    events += eventOn(0, escaped(150'000'000));
+    for (int event = first.isEmpty() ? 1 : 2; event < 1000; ++event)
+        events += eventOn(1, "Event " + QByteArray::number(event));
+    writeCase(home, sortCol, events);
+
+    const QStringList printed =
+        runCase(home, {QStringLiteral("--paint-escaped"), QString::number(row)});
+    QVERIFY2(printed.size() == 6, qPrintable(printed.join(u'\n')));
+    QCOMPARE(printed[0], QString());
+    QCOMPARE(printed[1], QStringLiteral("1 1000"));
+    // Its first 1,000 characters cleaned, of "b, b, ...".
+    QCOMPARE(printed[2], QStringLiteral("1001  b…"));
+    QCOMPARE(printed[3], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(printed[4], QStringLiteral("0"));
+    const QList<QByteArray> saved = savedSettings(home);
+    QCOMPARE(saved.value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+    QCOMPARE(saved.value(3), QByteArray::number(sortCol) + ".4");
+}
+
 int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
@@ -352,6 +422,8 @@ int main(int argc, char **argv)
         return childHeadingClick();
     if (argc == 2 && qstrcmp(argv[1], "--copy") == 0)
         return childCopy();
+    if (argc == 3 && qstrcmp(argv[1], "--paint-escaped") == 0)
+        return childPaintEscaped(QByteArray(argv[2]).toInt());
     TestListMemory test;
     const int failures = QTest::qExec(&test, argc, argv);
     CredentialStore(testCredentialService()).writePassword(QString());
