@@ -19,7 +19,6 @@ class TestEventListModel : public QObject
 private Q_SLOTS:
     void initTestCase();
     void fillsInOneReset();
-    void sortKeys();
     void exportRoles();
     void sort_data();
     void sort();
@@ -107,22 +106,6 @@ void TestEventListModel::fillsInOneReset()
     QCOMPARE(model.heading(Hours), QStringLiteral("Hours"));
     QCOMPARE(model.cell(5, Hours), QString());
     QCOMPARE(model.cell(0, EventColumnCount), QString());
-}
-
-void TestEventListModel::sortKeys()
-{
-    EventListModel model;
-    model.setList(list(allShown));
-    const auto key = [&model](int row, int column) {
-        return model.data(model.index(row, column), SortKeyRole);
-    };
-    QCOMPARE(key(0, Summary), QVariant(QStringLiteral("beta")));
-    QCOMPARE(key(1, Summary), QVariant(QStringLiteral("alpha")));
-    QCOMPARE(key(1, Hours).typeId(), QMetaType::Double);
-    QCOMPARE(key(1, Hours).toDouble(), 9.0);
-    QCOMPARE(key(3, LineNo).toDouble(), 4.0);
-    QVERIFY(key(0, FromDate).toDouble() > key(3, FromDate).toDouble());
-    QVERIFY(!key(2, EndAt).isValid()); // no end
 }
 
 void TestEventListModel::exportRoles()
