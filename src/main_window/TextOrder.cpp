@@ -163,9 +163,7 @@ int TextOrder::compare(qsizetype a, qsizetype b) const
         return 1;
     QByteArrayView firstBytes = rest(a, m_first);
     QByteArrayView secondBytes = rest(b, m_second);
-    bool firstAtStart = x.atStart;
-    bool secondAtStart = y.atStart;
-    if (x.size == y.size && !firstAtStart && !secondAtStart) {
+    if (x.size == y.size && !x.atStart && !y.atStart) {
         // Both rests begin afresh, and bytes written alike clean and fold
         // alike: only those from where cleaning may begin afresh before they
         // part are read.
@@ -174,7 +172,7 @@ int TextOrder::compare(qsizetype a, qsizetype b) const
         firstBytes = firstBytes.sliced(alike);
         secondBytes = secondBytes.sliced(alike);
     }
-    FoldedPieces firstRest(first.sliced(size), firstBytes, m_clean, firstAtStart);
-    FoldedPieces secondRest(second.sliced(size), secondBytes, m_clean, secondAtStart);
+    FoldedPieces firstRest(first.sliced(size), firstBytes, m_clean, x.atStart);
+    FoldedPieces secondRest(second.sliced(size), secondBytes, m_clean, y.atStart);
     return compareFolded(firstRest, secondRest);
 }

@@ -61,7 +61,7 @@ public:
 private:
     TextClean m_clean;
     bool m_firstPass = false;  // a backslash that may begin "\r"
-    bool m_secondPass = false; // one that "\r" left and may begin "\n"
+    bool m_secondPass = false; // one passed on by the first, may begin "\n"
 };
 
 // The bytes of the longest start of a value, no longer than `most`, after
