@@ -8,11 +8,8 @@
 // Qt::EditRole: the displayed text cuts a long one short.
 enum ListRole : int
 {
-    // Of a cell: the value it sorts by; a double for the numbers, dates,
-    // times and hours (invalid for an empty cell), else the text in folded case.
-    SortKeyRole = Qt::UserRole,
     // Of a heading: the EventColumn that the list column shows.
-    EventColumnRole,
+    EventColumnRole = Qt::UserRole,
     // Of a date or time cell: the event's start or end moment as
     // Date::totalSeconds (double); invalid for an event without an end.
     MomentRole,

@@ -92,8 +92,6 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         return std::isnan(value) ? QVariant() : QVariant(value);
     };
     switch (role) {
-    case SortKeyRole:
-        return sortsByNumber(column) ? number() : textKey(row, index.column());
     case MomentRole:
         return column == FromDate || column == StartAt || column == ToDate || column == EndAt
                    ? number()
@@ -126,11 +124,6 @@ QString EventListModel::cell(int row, int column) const
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
     return m_list.cell(m_order[row], column);
-}
-
-QString EventListModel::textKey(qsizetype row, int column) const
-{
-    return m_list.cell(row, column).toCaseFolded();
 }
 
 void EventListModel::sort(int column, Qt::SortOrder order)

@@ -46,8 +46,6 @@ public:
     static bool sortsByNumber(int eventColumn);
 
 private:
-    QString textKey(qsizetype row, int column) const;
-
     EventList m_list;
     std::vector<qsizetype> m_order; // shown position -> row of m_list
 };

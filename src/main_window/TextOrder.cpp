@@ -39,19 +39,29 @@ QChar *appendFolded(QChar *out, QByteArrayView utf8, QStringDecoder &decoder)
 }
 
 // The folded form of a text from some point on: the folded units that it
-// has there already, then the rest of its UTF-8 bytes made a piece at a time.
+// has there already, then the rest of its written bytes cleaned, decoded and
+// folded a piece at a time.
 class FoldedPieces
 {
 public:
-    FoldedPieces(QStringView folded, QByteArrayView rest) : m_folded(folded), m_rest(rest) {}
+    // `atStart`: nothing of the cleaned text comes before `rest`, so that a
+    // byte-order mark there is dropped, as QString::fromUtf8 drops it.
+    FoldedPieces(QStringView folded, QByteArrayView rest, TextClean clean, bool atStart)
+        : m_folded(folded), m_rest(rest), m_cleaner(clean),
+          m_decoder(QStringDecoder::Utf8, atStart ? QStringDecoder::Flag::Default
+                                                  : QStringDecoder::Flag::ConvertInitialBom)
+    {}
 
     // The next piece; empty at the end of the text.
     QStringView next()
     {
         QStringView piece = std::exchange(m_folded, {});
         while (piece.isEmpty() && !m_rest.isEmpty()) {
-            const QByteArrayView bytes = m_rest.first(wholeCharactersSize(m_rest, pieceBytes));
-            m_rest = m_rest.sliced(bytes.size());
+            const QByteArrayView written = m_rest.first(wholeCharactersSize(m_rest, pieceBytes));
+            m_rest = m_rest.sliced(written.size());
+            m_cleaned.resize(written.size() + 1);
+            const QByteArrayView bytes(m_cleaned.data(),
+                                       m_cleaner.clean(written, m_cleaned.data()));
             m_units.resize(m_decoder.requiredSpace(bytes.size()));
             piece = QStringView(m_units.data(), appendFolded(m_units.data(), bytes, m_decoder));
         }
@@ -61,8 +71,9 @@ public:
 private:
     QStringView m_folded;
     QByteArrayView m_rest;
-    // Past the start of the text, a byte-order mark is a character.
-    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+    TextCleaner m_cleaner;
+    QStringDecoder m_decoder;
+    QVarLengthArray<char, pieceBytes + 1> m_cleaned;
     QVarLengthArray<QChar, pieceBytes + 1> m_units;
 };
 
@@ -96,22 +107,30 @@ TextOrder::TextOrder(const EventList &list, int listColumn)
     QStringDecoder decoder(QStringDecoder::Utf8);
     QChar *at = nullptr;
     QChar *blockEnd = nullptr;
+    char cleaned[keyBytes];
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
-        const QByteArrayView text = list.cellBytes(row, listColumn, m_first);
-        const QByteArrayView head = text.first(wholeCharactersSize(text, keyBytes));
+        const WrittenText text = list.cellValue(row, listColumn, m_first);
+        m_clean = text.clean; // the same for every row of a column
+        // The key ends where cleaning can begin afresh with the rest, which
+        // is then cleaned on its own; cleaning never makes more bytes.
+        const QByteArrayView head = text.value.first(
+            text.value.size() <= keyBytes ? text.value.size() : settledSize(text.value, keyBytes));
+        TextCleaner cleaner(m_clean);
+        const QByteArrayView cleanHead(cleaned, cleaner.clean(head, cleaned));
         Key &key = m_keys[size_t(row)];
         key.bytes = quint16(head.size());
-        key.whole = head.size() == text.size();
-        if (!key.whole && !m_first.holds(text))
-            m_texts[size_t(row)] = text;
-        if (blockEnd - at < decoder.requiredSpace(head.size())) {
+        key.whole = head.size() == text.value.size();
+        key.atStart = cleanHead.isEmpty();
+        if (!key.whole && !m_first.holds(text.value))
+            m_texts[size_t(row)] = text.value;
+        if (blockEnd - at < decoder.requiredSpace(cleanHead.size())) {
             m_blocks.push_back(std::make_unique<QChar[]>(blockUnits));
             at = m_blocks.back().get();
             blockEnd = at + blockUnits;
         }
         decoder.resetState();
         key.units = at;
-        at = appendFolded(at, head, decoder);
+        at = appendFolded(at, cleanHead, decoder);
         key.size = quint16(at - key.units);
     }
 }
@@ -122,7 +141,8 @@ QByteArrayView TextOrder::rest(qsizetype row, EventList::CellBuffer &buffer) con
     if (key.whole)
         return {};
     const QByteArrayView kept = m_texts[size_t(row)];
-    return (kept.isEmpty() ? m_list.cellBytes(row, m_column, buffer) : kept).sliced(key.bytes);
+    return (kept.isEmpty() ? m_list.cellValue(row, m_column, buffer).value : kept)
+        .sliced(key.bytes);
 }
 
 int TextOrder::compare(qsizetype a, qsizetype b) const
@@ -143,13 +163,16 @@ int TextOrder::compare(qsizetype a, qsizetype b) const
         return 1;
     QByteArrayView firstBytes = rest(a, m_first);
     QByteArrayView secondBytes = rest(b, m_second);
-    if (x.size == y.size) {
-        // Bytes alike fold alike: only those from where they part are read.
-        const qsizetype alike = alikeCharactersSize(firstBytes, secondBytes);
+    if (x.size == y.size && !x.atStart && !y.atStart) {
+        // Both rests begin afresh, and bytes written alike clean and fold
+        // alike: only those from where cleaning may begin afresh before they
+        // part are read.
+        const qsizetype alike =
+            settledSize(firstBytes, alikeCharactersSize(firstBytes, secondBytes));
         firstBytes = firstBytes.sliced(alike);
         secondBytes = secondBytes.sliced(alike);
     }
-    FoldedPieces firstRest(first.sliced(size), firstBytes);
-    FoldedPieces secondRest(second.sliced(size), secondBytes);
+    FoldedPieces firstRest(first.sliced(size), firstBytes, m_clean, x.atStart);
+    FoldedPieces secondRest(second.sliced(size), secondBytes, m_clean, y.atStart);
     return compareFolded(firstRest, secondRest);
 }

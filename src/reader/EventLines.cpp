@@ -15,25 +15,6 @@ QByteArrayView joined(const std::vector<QByteArrayView> &lines, QByteArray &scra
     return scratch;
 }
 
-// The cleaned value of `lines` (none: empty): a view into them when cleaning
-// changes nothing.
-QByteArrayView cleanValue(QByteArrayView lines, TextClean clean, QByteArray &scratch)
-{
-    const QByteArrayView value = textValue(lines);
-    if (clean == TextClean::AsWritten || !value.contains('\\'))
-        return value;
-    if (lines.data() == scratch.constData()) {
-        // Joined in `scratch`: cleaned into another buffer.
-        QByteArray cleaned;
-        appendCleanText(cleaned, value, clean);
-        scratch = std::move(cleaned);
-    } else {
-        scratch.truncate(0);
-        appendCleanText(scratch, value, clean);
-    }
-    return scratch;
-}
-
 } // namespace
 
 void EventLines::takeEvent(QByteArrayView records)
@@ -63,25 +44,42 @@ void EventLines::take(const KeptLine &line)
         m_lines[size_t(line.kind) - size_t(LineKind::Start)].push_back(line.text);
 }
 
-QByteArrayView EventLines::text(int column, QByteArray &scratch) const
+WrittenText EventLines::written(int column, QByteArray &scratch) const
 {
     switch (column) {
     case Summary:
-        return cleanValue(joined(lines(LineKind::Summary), scratch), TextClean::LineBreaksDropped,
-                          scratch);
+        return {textValue(joined(lines(LineKind::Summary), scratch)), TextClean::LineBreaksDropped};
     case Description:
-        return cleanValue(joined(lines(LineKind::Description), scratch),
-                          TextClean::LineBreaksDropped, scratch);
+        return {textValue(joined(lines(LineKind::Description), scratch)),
+                TextClean::LineBreaksDropped};
     case Location:
-        return cleanValue(last(LineKind::Location), TextClean::LineBreaksAsComma, scratch);
+        return {textValue(last(LineKind::Location)), TextClean::LineBreaksAsComma};
     case Categories:
-        return cleanValue(last(LineKind::Categories), TextClean::AsWritten, scratch);
+        return {textValue(last(LineKind::Categories)), TextClean::AsWritten};
     case Attendees:
         scratch.truncate(0);
         for (const QByteArrayView line : lines(LineKind::Attendee))
             appendAttendee(scratch, line);
-        return scratch;
+        return {scratch, TextClean::AsWritten};
     default:
         return {};
     }
+}
+
+QByteArrayView EventLines::text(int column, QByteArray &scratch) const
+{
+    const WrittenText text = written(column, scratch);
+    if (text.clean == TextClean::AsWritten || !text.value.contains('\\'))
+        return text.value;
+    if (text.value.data() >= scratch.constData() &&
+        text.value.data() < scratch.constData() + scratch.size()) {
+        // Joined in `scratch`: cleaned where it lies.
+        const qsizetype at = text.value.data() - scratch.constData();
+        char *const first = scratch.data() + at;
+        TextCleaner cleaner(text.clean);
+        return QByteArrayView(first, cleaner.clean(text.value, first));
+    }
+    scratch.truncate(0);
+    appendCleanText(scratch, text.value, text.clean);
+    return scratch;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventValues.h"
 #include "KeptLines.h"
 
 #include <QByteArray>
@@ -25,6 +26,9 @@ public:
     // The text of cell `column` (Summary to Attendees): a view into the lines
     // when it is part of them as it stands, otherwise made in `scratch`.
     QByteArrayView text(int column, QByteArray &scratch) const;
+    // The same before cleaning: the value as the lines write it, made in
+    // `scratch` where several lines are joined or attendees listed.
+    WrittenText written(int column, QByteArray &scratch) const;
 
 private:
     static constexpr int capturedKinds = int(LineKind::Attendee) - int(LineKind::Start) + 1;

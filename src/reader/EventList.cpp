@@ -69,6 +69,7 @@ private:
     QHash<double, quint32> m_hoursIndex;
     std::vector<qsizetype> m_hoursCharacters;
     QByteArray m_scratch;
+    QByteArray m_cleaned;
 };
 
 EventListBuilder::EventListBuilder(const ListRequest &request, EventList &list)
@@ -181,9 +182,18 @@ void EventListBuilder::completeEvent(const EventLines &lines, qsizetype linesBeg
             // A column at its widest needs no more measuring. A cell has no
             // more characters than bytes: most need no counting.
             if (m_widths[column] < widestColumn) {
-                const QByteArrayView cell = lines.text(column, m_scratch);
-                if (cell.size() * pointsPerCharacter > m_widths[column])
-                    widen(column, characterCount(cell, widestCharacters));
+                // Cleaning never makes more bytes; only as much of a value is
+                // cleaned as a column can show.
+                const WrittenText cell = lines.written(column, m_scratch);
+                if (cell.value.size() * pointsPerCharacter <= m_widths[column])
+                    break;
+                if (cell.clean == TextClean::AsWritten || !cell.value.contains('\\')) {
+                    widen(column, characterCount(cell.value, widestCharacters));
+                } else {
+                    m_cleaned.truncate(0);
+                    appendCleanStart(m_cleaned, cell.value, cell.clean, widestCharacters);
+                    widen(column, characterCount(m_cleaned));
+                }
             }
             break;
         }
@@ -302,7 +312,9 @@ QString EventList::cell(qsizetype row, int listColumn) const
         return {};
     if (!isTextColumn(columns[listColumn]))
         return formattedCell(row, listColumn);
-    return textCell(row, listColumn, std::numeric_limits<qsizetype>::max());
+    const QString cell = utf8Text(textBytes(row, listColumn, m_cells));
+    dropHugeScratch();
+    return cell;
 }
 
 QString EventList::shownCell(qsizetype row, int listColumn) const
@@ -318,7 +330,7 @@ QString EventList::shownCell(qsizetype row, int listColumn) const
         if (const auto found = m_shownCells.constFind(key); found != m_shownCells.constEnd())
             return *found;
     }
-    const QString shown = textCell(row, listColumn, shownCharacters);
+    const QString shown = shownText(row, listColumn);
     if (shown.size() > shownCharacters) {
         if (m_shownCells.size() >= maxShownCells)
             m_shownCells.clear();
@@ -349,18 +361,18 @@ QString EventList::formattedCell(qsizetype row, int listColumn) const
     }
 }
 
-QByteArrayView EventList::cellBytes(qsizetype row, int listColumn, CellBuffer &buffer) const
+WrittenText EventList::cellValue(qsizetype row, int listColumn, CellBuffer &buffer) const
 {
     if (!hasCell(row, listColumn))
         return {};
     if (!isTextColumn(columns[listColumn])) {
         buffer.m_scratch = formattedCell(row, listColumn).toUtf8();
-        return buffer.m_scratch;
+        return {buffer.m_scratch, TextClean::AsWritten};
     }
-    return textBytes(row, listColumn, buffer);
+    return eventLines(row, buffer).written(columns[listColumn], buffer.m_scratch);
 }
 
-QByteArrayView EventList::textBytes(qsizetype row, int listColumn, CellBuffer &buffer) const
+const EventLines &EventList::eventLines(qsizetype row, CellBuffer &buffer) const
 {
     if (buffer.m_row != row) {
         // Rows are often asked for out of file order, as sorted: an event's
@@ -373,17 +385,23 @@ QByteArrayView EventList::textBytes(qsizetype row, int listColumn, CellBuffer &b
         buffer.m_lines.takeEvent(m_lines.records().sliced(r.linesBegin));
         buffer.m_row = row;
     }
-    return buffer.m_lines.text(columns[listColumn], buffer.m_scratch);
+    return buffer.m_lines;
 }
 
-QString EventList::textCell(qsizetype row, int listColumn, qsizetype characters) const
+QByteArrayView EventList::textBytes(qsizetype row, int listColumn, CellBuffer &buffer) const
 {
-    const QByteArrayView text = textBytes(row, listColumn, m_cells);
-    // Bytes are never fewer than characters: most texts need no counting.
-    const qsizetype size =
-        text.size() <= characters ? text.size() : leadingCharactersSize(text, characters);
-    QString cell = utf8Text(text.first(size));
-    if (size < text.size())
+    return eventLines(row, buffer).text(columns[listColumn], buffer.m_scratch);
+}
+
+QString EventList::shownText(qsizetype row, int listColumn) const
+{
+    // Cleaned only as far as shown: a huge value is never cleaned whole.
+    const WrittenText text =
+        eventLines(row, m_cells).written(columns[listColumn], m_cells.m_scratch);
+    QByteArray start;
+    const bool more = appendCleanStart(start, text.value, text.clean, shownCharacters);
+    QString cell = utf8Text(start);
+    if (more)
         cell += u'…';
     dropHugeScratch();
     return cell;

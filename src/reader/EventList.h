@@ -34,14 +34,14 @@ public:
     // (as Copy takes it): a huge one is never held twice as UTF-16.
     void appendCell(QString &text, qsizetype row, int listColumn) const;
 
-    // Where cellBytes() makes the texts of one list's cells: the captured
+    // Where cellValue() makes the texts of one list's cells: the captured
     // lines of the event read last and room for a text that its lines do not
     // hold as it stands. A text made in it stays valid until its next use,
     // one in the kept lines as long as the list.
     class CellBuffer
     {
     public:
-        // Whether `text`, from cellBytes(), was made here.
+        // Whether `text`, from cellValue(), was made here.
         bool holds(QByteArrayView text) const
         {
             return !text.isEmpty() && text.data() >= m_scratch.constData() &&
@@ -54,9 +54,10 @@ public:
         EventLines m_lines;
         QByteArray m_scratch;
     };
-    // The whole text of a cell as UTF-8, as sorting takes it: a view into the
-    // kept lines where they hold it as it stands, else made in `buffer`.
-    QByteArrayView cellBytes(qsizetype row, int listColumn, CellBuffer &buffer) const;
+    // The whole text of a cell as UTF-8 before cleaning, as sorting takes it:
+    // a view into the kept lines where they hold it as it stands, else made
+    // in `buffer`.
+    WrittenText cellValue(qsizetype row, int listColumn, CellBuffer &buffer) const;
 
     // The text of a cell as the list shows it: the whole text, but one of
     // more than shownCharacters characters is cut after them and ends in "…".
@@ -93,8 +94,10 @@ private:
     bool hasCell(qsizetype row, int listColumn) const;
     // The cell of a column that is not made from the event's text lines.
     QString formattedCell(qsizetype row, int listColumn) const;
-    // The first `characters` characters of a text cell, with "…" when it has more.
-    QString textCell(qsizetype row, int listColumn, qsizetype characters) const;
+    // The first shownCharacters characters of a text cell, with "…" when it has more.
+    QString shownText(qsizetype row, int listColumn) const;
+    // The captured lines of a row's event, read into `buffer`.
+    const EventLines &eventLines(qsizetype row, CellBuffer &buffer) const;
     QByteArrayView textBytes(qsizetype row, int listColumn, CellBuffer &buffer) const;
     // Lets go of a huge value cleaned into the scratch buffer of m_cells.
     void dropHugeScratch() const;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -95,46 +96,6 @@ qint64 numberAt(const Characters &text, size_t from, size_t count)
     return leadingInteger(QStringView(units, size));
 }
 
-// Replaces every backslash followed by a character for which `isEscape`
-// holds with `with`, at most two characters, left to right; other backslashes
-// are dropped when `dropOthers`, kept otherwise. Gives the text's new end.
-template <typename IsEscape>
-char *replaceEscapes(char *begin, char *end, IsEscape isEscape, QByteArrayView with,
-                     bool dropOthers)
-{
-    char *out = begin;
-    const char *in = begin;
-    while (in != end) {
-        const auto *backslash = static_cast<const char *>(std::memchr(in, '\\', size_t(end - in)));
-        const char *stop = backslash ? backslash : end;
-        std::memmove(out, in, size_t(stop - in));
-        out += stop - in;
-        in = stop;
-        if (!backslash)
-            break;
-        if (in + 1 != end && isEscape(asciiLower(in[1]))) {
-            std::memcpy(out, with.data(), size_t(with.size()));
-            out += with.size();
-            in += 2;
-        } else if (dropOthers) {
-            ++in;
-        } else {
-            *out++ = *in++;
-        }
-    }
-    return out;
-}
-
-bool hasDoubleBackslash(QByteArrayView text)
-{
-    for (qsizetype at = text.indexOf('\\'); at >= 0 && at + 1 < text.size();
-         at = text.indexOf('\\', at + 1)) {
-        if (text[at + 1] == '\\')
-            return true;
-    }
-    return false;
-}
-
 // A parameter value without its double quotes; an unquoted one whole.
 QByteArrayView unquoted(QByteArrayView value)
 {
@@ -208,29 +169,98 @@ QByteArrayView textValue(QByteArrayView lines)
     return start < 0 ? QByteArrayView() : lines.sliced(start);
 }
 
+char *TextCleaner::clean(QByteArrayView piece, char *out)
+{
+    const char *in = piece.data();
+    const char *const end = in + piece.size();
+    if (m_clean == TextClean::AsWritten) {
+        std::memmove(out, in, size_t(piece.size()));
+        return out + piece.size();
+    }
+    const QByteArrayView lineBreak = m_clean == TextClean::LineBreaksAsComma ? ", " : "";
+    const auto writeLineBreak = [&] {
+        std::memcpy(out, lineBreak.data(), size_t(lineBreak.size()));
+        out += lineBreak.size();
+    };
+    while (in != end) {
+        if (!m_firstPass && !m_secondPass) {
+            // Nothing open: the text up to the next backslash stays as it is.
+            const auto *backslash =
+                static_cast<const char *>(std::memchr(in, '\\', size_t(end - in)));
+            const char *const stop = backslash ? backslash : end;
+            std::memmove(out, in, size_t(stop - in));
+            out += stop - in;
+            in = stop;
+            if (!backslash)
+                break;
+        }
+        const char c = *in++;
+        if (m_firstPass) {
+            m_firstPass = false;
+            if (asciiLower(c) == 'r') {
+                // A line break of characters closes a backslash that the
+                // second pass holds (the third drops it); none leaves it open.
+                if (!lineBreak.isEmpty())
+                    m_secondPass = false;
+                writeLineBreak();
+                continue;
+            }
+            // The backslash goes on to the second pass; one that it held
+            // before is followed by no "n" and dropped.
+            m_secondPass = true;
+        }
+        if (c == '\\') {
+            m_firstPass = true;
+        } else if (std::exchange(m_secondPass, false) && asciiLower(c) == 'n') {
+            writeLineBreak();
+        } else {
+            *out++ = c;
+        }
+    }
+    return out;
+}
+
+qsizetype settledSize(QByteArrayView value, qsizetype most)
+{
+    // Only "\r" may leave open a backslash that came before it.
+    const auto open = [value](qsizetype size) {
+        return value[size - 1] == '\\' ||
+               (size > 1 && asciiLower(value[size - 1]) == 'r' && value[size - 2] == '\\');
+    };
+    qsizetype size = std::min(most, value.size());
+    while (size > 0 && ((size < value.size() && isContinuation(value[size])) || open(size)))
+        --size;
+    return size;
+}
+
 void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean)
 {
     const qsizetype begin = cell.size();
     cell.append(value);
     if (clean == TextClean::AsWritten || !value.contains('\\'))
         return;
-    const QByteArrayView lineBreak = clean == TextClean::LineBreaksAsComma ? ", " : "";
     char *const first = cell.data() + begin;
-    char *last = cell.data() + cell.size();
-    if (hasDoubleBackslash(value)) {
-        // One pass after the other, as each may join the pieces around what it removed.
-        last = replaceEscapes(
-            first, last, [](char c) { return c == 'r'; }, lineBreak, false);
-        last = replaceEscapes(
-            first, last, [](char c) { return c == 'n'; }, lineBreak, false);
-        last = std::remove(first, last, '\\');
-    } else {
-        // Where no backslash follows another, no pass can make an escape for
-        // a later one: the three come to one.
-        last = replaceEscapes(
-            first, last, [](char c) { return c == 'r' || c == 'n'; }, lineBreak, true);
+    TextCleaner cleaner(clean);
+    cell.truncate(cleaner.clean(QByteArrayView(first, value.size()), first) - cell.constData());
+}
+
+bool appendCleanStart(QByteArray &cell, QByteArrayView value, TextClean clean, qsizetype characters)
+{
+    const qsizetype begin = cell.size();
+    TextCleaner cleaner(clean);
+    qsizetype found = 0;
+    while (!value.isEmpty() && found <= characters) {
+        // No fewer bytes than the characters still wanted, as each makes at most one.
+        const qsizetype wanted = std::clamp<qsizetype>(characters + 1 - found, 64, cleanPieceBytes);
+        const QByteArrayView piece = value.first(std::min(value.size(), wanted));
+        value = value.sliced(piece.size());
+        const qsizetype at = cell.size();
+        cell.resize(at + piece.size() + 1);
+        cell.truncate(cleaner.clean(piece, cell.data() + at) - cell.constData());
+        found += characterCount(QByteArrayView(cell).sliced(at));
     }
-    cell.truncate(last - cell.constData());
+    cell.truncate(begin + leadingCharactersSize(QByteArrayView(cell).sliced(begin), characters));
+    return found > characters;
 }
 
 void appendAttendee(QByteArray &cell, QByteArrayView line)

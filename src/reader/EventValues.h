@@ -35,8 +35,49 @@ enum class TextClean
 // parameter quotes; empty without any ":".
 QByteArrayView textValue(QByteArrayView lines);
 
+// A text value as its lines write it, and how it is cleaned to be shown.
+struct WrittenText
+{
+    QByteArrayView value;
+    TextClean clean = TextClean::AsWritten;
+};
+
+// Cleans a text value a piece at a time from its start, each piece going on
+// from the one before, so that a huge value is cleaned only as far as needed.
+// Escapes are replaced left to right as by three passes, one after the other:
+// "\r", then "\n" (either letter case) become the line break that `clean`
+// says, then every backslash left is dropped.
+class TextCleaner
+{
+public:
+    explicit TextCleaner(TextClean clean) : m_clean(clean) {}
+
+    // Writes the cleaned form of `piece` to `out`, which has room for
+    // piece.size() + 1 bytes, and gives the end of what it wrote. A backslash
+    // at the end of the piece waits for the next one. At the start of a value
+    // the output never runs ahead of the piece: `out` may be piece's own bytes.
+    char *clean(QByteArrayView piece, char *out);
+
+private:
+    TextClean m_clean;
+    bool m_firstPass = false;  // a backslash that may begin "\r"
+    bool m_secondPass = false; // one passed on by the first, may begin "\n"
+};
+
+// The bytes of the longest start of a value, no longer than `most`, after
+// which cleaning may stop and begin afresh with the rest: it ends before a
+// whole character and after one that leaves no escape open (neither a
+// backslash nor the "r" of "\r"). 0 when none does.
+qsizetype settledSize(QByteArrayView value, qsizetype most);
+
 // Appends `value`, the textValue() of captured lines, cleaned as `clean` says.
 void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean);
+// Appends the first `characters` characters of `value` cleaned, cleaning no
+// further than needed; gives whether the cleaned value has more.
+bool appendCleanStart(QByteArray &cell, QByteArrayView value, TextClean clean,
+                      qsizetype characters);
+// The most bytes of a value that appendCleanStart() cleans at a time.
+constexpr qsizetype cleanPieceBytes = 4096;
 
 // Appends the names and addresses of one ATTENDEE line.
 void appendAttendee(QByteArray &cell, QByteArrayView line);

@@ -19,7 +19,6 @@ class TestEventListModel : public QObject
 private Q_SLOTS:
     void initTestCase();
     void fillsInOneReset();
-    void sortKeys();
     void exportRoles();
     void sort_data();
     void sort();
@@ -107,22 +106,6 @@ void TestEventListModel::fillsInOneReset()
     QCOMPARE(model.heading(Hours), QStringLiteral("Hours"));
     QCOMPARE(model.cell(5, Hours), QString());
     QCOMPARE(model.cell(0, EventColumnCount), QString());
-}
-
-void TestEventListModel::sortKeys()
-{
-    EventListModel model;
-    model.setList(list(allShown));
-    const auto key = [&model](int row, int column) {
-        return model.data(model.index(row, column), SortKeyRole);
-    };
-    QCOMPARE(key(0, Summary), QVariant(QStringLiteral("beta")));
-    QCOMPARE(key(1, Summary), QVariant(QStringLiteral("alpha")));
-    QCOMPARE(key(1, Hours).typeId(), QMetaType::Double);
-    QCOMPARE(key(1, Hours).toDouble(), 9.0);
-    QCOMPARE(key(3, LineNo).toDouble(), 4.0);
-    QVERIFY(key(0, FromDate).toDouble() > key(3, FromDate).toDouble());
-    QVERIFY(!key(2, EndAt).isValid()); // no end
 }
 
 void TestEventListModel::exportRoles()
@@ -262,6 +245,17 @@ void TestEventListModel::textOrder_data()
         << QByteArray("\xF0\x90\x90\x80") << QByteArray("\xF0\x90\x90\xA8") << 0;
     QTest::newRow("escapes, alike for 1,000 bytes")
         << times("a\\,b ", 200) + "2" << times("A\\,B ", 200) + "1" << 1;
+    QTest::newRow("an escaped line break across 256 bytes")
+        << times("k", 255) + "\\nb" << times("K", 255) + "a" << 1;
+    // "\\r" dropped leaves "\n": the key must not end after its "r".
+    QTest::newRow("an escaped backslash before an escape across 256 bytes")
+        << times("k", 253) + "\\\\rnb" << times("k", 253) + "n" << -1;
+    QTest::newRow("escapes alone for 300 bytes, then a byte-order mark")
+        << times("\\r", 150) + "\xEF\xBB\xBF" + "b" << QByteArray("B") << 0;
+    QTest::newRow("alike escaped text, apart at the end")
+        << times("line\\n", 400) + "b" << times("line\\n", 400) + "a" << 1;
+    QTest::newRow("alike escaped text, apart in an escape")
+        << times("line\\", 400) + "nb" << times("line\\", 400) + "Nb" << 0;
     QTest::newRow("two lines each, alike for 300 bytes")
         << times("m", 300) + "\nSUMMARY:b" << times("M", 300) + "\nSUMMARY:a" << 1;
 }

@@ -24,8 +24,8 @@
 // process of its own whose address space is capped once its calendars are
 // written, with no allocator setting from outside: the user is told, the
 // list stays as it was, and the program goes on and quits by Ctrl+Q with
-// status 0, saving its settings. Sorting by a huge value holds no copy of it
-// where its text stands in the kept lines.
+// status 0, saving its settings. Sorting by a huge value and showing it hold
+// no copy of it where its text stands in the kept lines, cleaned or not.
 class TestListMemory : public QObject
 {
     Q_OBJECT
@@ -40,6 +40,8 @@ private Q_SLOTS:
     void paste_data();
     void paste();
     void csvExport();
+    void paintEscaped_data();
+    void paintEscaped();
 };
 
 namespace {
@@ -71,7 +73,14 @@ QByteArray settings(int sortCol)
 // more of the huge one than where it stands in the kept lines.
 const QByteArray wide = "A summary of more than forty-four characters, as wide as a column gets";
 
-// A huge value made whole apart from the kept lines: its escapes are cleaned.
+// A huge value made whole apart from the kept lines: two lines joined.
+QByteArray joinedLines(qint64 bytes)
+{
+    return QByteArray(bytes / 2, 'b') + "\r\nSUMMARY:" + QByteArray(bytes / 2, 'c');
+}
+
+// A huge value whose escapes make it another text: shown and sorted, it is
+// cleaned only as far as needed.
 QByteArray escaped(qint64 bytes)
 {
     return QByteArray("b\\, ").repeated(bytes / 4);
@@ -351,6 +360,24 @@ int childCsvExport()
     return 0;
 }
 
+// In the child of paintEscaped: huge.ics arrives while small.ics is listed,
+// with room for reading it and roomLeft more, and is painted with the huge
+// cell, at `row`, in sight.
+int childPaintEscaped(int row)
+{
+    startChild();
+    const qint64 size = QFileInfo(QDir::home().filePath(huge)).size();
+    if (!TestSupport::limitAddressSpace(quint64(size) * 7 / 6 + roomLeft))
+        return 2;
+    bool painted = false;
+    printTold(messagesDuring([&painted] { painted = listHuge(); }));
+    const QString shown = listBox()->list()->data(listBox()->list()->index(row, 1)).toString();
+    std::printf("%d %d\n%lld %s\n", int(painted), listBox()->list()->rowCount(),
+                static_cast<long long>(shown.size()), shown.right(3).toUtf8().constData());
+    goOn();
+    return 0;
+}
+
 } // namespace
 
 void TestListMemory::rebuild_data()
@@ -369,8 +396,8 @@ void TestListMemory::rebuild_data()
         << eventOn(0, QByteArray(half, 'x') + "b") + eventOn(1, QByteArray(half, 'X') + "A")
         << false << QStringLiteral("0002 0001") << huge;
     // Its cleaned text is more than the room left: the rows of small.ics stay.
-    QTest::newRow("one that is cleaned") << eventOn(0, wide) + eventOn(1, escaped(hugeBytes))
-                                         << true << QStringLiteral("0002 0001") << small;
+    QTest::newRow("one that is joined") << eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes))
+                                        << true << QStringLiteral("0002 0001") << small;
 }
 
 void TestListMemory::rebuild()
@@ -411,7 +438,7 @@ void TestListMemory::control()
     SKIP_UNDER_ADDRESS_SANITIZER();
     QFETCH(QString, control);
     QTemporaryDir home;
-    writeCase(home, 1, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
+    writeCase(home, 1, eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)));
 
     const Child child = runCase(home, {QStringLiteral("--control"), control});
     QVERIFY2(child.ended(6), qPrintable(child.report()));
@@ -432,7 +459,7 @@ void TestListMemory::headingClick()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
     QTemporaryDir home;
-    writeCase(home, 0, eventOn(0, wide) + eventOn(1, escaped(hugeBytes)));
+    writeCase(home, 0, eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)));
 
     const Child child = runCase(home, {QStringLiteral("--heading-click")});
     QVERIFY2(child.ended(7), qPrintable(child.report()));
@@ -536,6 +563,44 @@ void TestListMemory::csvExport()
     QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
 }
 
+void TestListMemory::paintEscaped_data()
+{
+    QTest::addColumn<QByteArray>("first"); // the summary of an event before the huge one
+    QTest::addColumn<int>("sortCol");
+    QTest::addColumn<int>("row"); // where the huge one is shown
+    // Its column already at its widest: the list is made as before.
+    QTest::newRow("sorted by Line No") << wide << 0 << 1;
+    // It sets the width of its column and comes first by its text.
+    QTest::newRow("sorted by Summary") << QByteArray() << 1 << 0;
+}
+
+void TestListMemory::paintEscaped()
+{
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(QByteArray, first);
+    QFETCH(int, sortCol);
+    QFETCH(int, row);
+    QTemporaryDir home;
+    // 1,000 events, one of them huge.
+    QByteArray events = first.isEmpty() ? QByteArray() : eventOn(0, first);
+    events += eventOn(0, escaped(150'000'000));
+    for (int event = first.isEmpty() ? 1 : 2; event < 1000; ++event)
+        events += eventOn(1, "Event " + QByteArray::number(event));
+    writeCase(home, sortCol, events);
+
+    const Child child = runCase(home, {QStringLiteral("--paint-escaped"), QString::number(row)});
+    QVERIFY2(child.ended(5), qPrintable(child.report()));
+    const QStringList &printed = child.printed;
+    QCOMPARE(printed[0], QString());
+    QCOMPARE(printed[1], QStringLiteral("1 1000"));
+    // Its first 1,000 characters cleaned, of "b, b, ...".
+    QCOMPARE(printed[2], QStringLiteral("1001  b…"));
+    QCOMPARE(printed[3], QStringLiteral("0001 0002 0003"));
+    const QList<QByteArray> saved = savedSettings(home);
+    QCOMPARE(saved.value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+    QCOMPARE(saved.value(3), QByteArray::number(sortCol) + ".4");
+}
+
 int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
@@ -554,6 +619,8 @@ int main(int argc, char **argv)
         return childPaste(QByteArray(argv[2]).toULongLong());
     if (argc == 2 && qstrcmp(argv[1], "--csv-export") == 0)
         return childCsvExport();
+    if (argc == 3 && qstrcmp(argv[1], "--paint-escaped") == 0)
+        return childPaintEscaped(QByteArray(argv[2]).toInt());
     TestListMemory test;
     const int failures = QTest::qExec(&test, argc, argv);
     CredentialStore(testCredentialService()).writePassword(QString());

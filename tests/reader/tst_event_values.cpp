@@ -15,6 +15,10 @@ private Q_SLOTS:
     void withoutValue();
     void text_data();
     void text();
+    void textInPieces_data();
+    void textInPieces();
+    void cleanStart_data();
+    void cleanStart();
     void attendees_data();
     void attendees();
     void hours_data();
@@ -112,6 +116,14 @@ void TestEventValues::text_data()
     row("backslash at the end", "SUMMARY:a\\,b\\", dropped, "a,b");
     row("categories as written", "CATEGORIES:Work\\,Home\\n", TextClean::AsWritten,
         "Work\\,Home\\n");
+    row("every escape", "SUMMARY:a\\nb\\Nc\\,d\\;e\\\\f\\rg\\Rh", dropped, "abc,d;efgh");
+    row("every escape, location", "LOCATION:a\\nb\\Nc\\,d\\;e\\\\f\\rg\\Rh", comma,
+        "a, b, c,d;ef, g, h");
+    row("backslashes before line breaks", "SUMMARY:a\\\\\\rnb\\\\\\\\nc\\\\\\\\\\\\", dropped,
+        "abc");
+    row("characters of several bytes by escapes",
+        "SUMMARY:\xC3\xA9\\n\xF0\x9F\x98\x80\\,\xE2\x82\xAC\\\\\xC3\xA9", dropped,
+        "\xC3\xA9\xF0\x9F\x98\x80,\xE2\x82\xAC\xC3\xA9");
 }
 
 void TestEventValues::text()
@@ -122,6 +134,89 @@ void TestEventValues::text()
     QByteArray cell = "kept:";
     appendCleanText(cell, textValue(lines), TextClean(clean));
     QCOMPARE(cell, "kept:" + expected);
+}
+
+void TestEventValues::textInPieces_data()
+{
+    text_data();
+}
+
+void TestEventValues::textInPieces()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, clean);
+    QFETCH(QByteArray, expected);
+    const QByteArrayView value = textValue(lines);
+    const auto cleaned = [clean](const QList<QByteArrayView> &pieces) {
+        TextCleaner cleaner{TextClean(clean)};
+        QByteArray text;
+        for (const QByteArrayView piece : pieces) {
+            const qsizetype at = text.size();
+            text.resize(at + piece.size() + 1);
+            text.truncate(cleaner.clean(piece, text.data() + at) - text.constData());
+        }
+        return text;
+    };
+    // Cut in three at every two places, an escape's backslash at the end of one
+    // piece, a character's bytes in two.
+    for (qsizetype first = 0; first <= value.size(); ++first) {
+        for (qsizetype second = first; second <= value.size(); ++second) {
+            QCOMPARE(cleaned({value.first(first), value.sliced(first, second - first),
+                              value.sliced(second)}),
+                     expected);
+        }
+        // What follows a settled start may be cleaned on its own.
+        const qsizetype settled = settledSize(value, first);
+        QVERIFY(settled <= first);
+        QCOMPARE(cleaned({value.first(settled)}) + cleaned({value.sliced(settled)}), expected);
+    }
+}
+
+void TestEventValues::cleanStart_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("clean");
+    QTest::addColumn<int>("characters");
+    const int dropped = int(TextClean::LineBreaksDropped);
+    const int comma = int(TextClean::LineBreaksAsComma);
+    const auto times = [](const char *text, int count) {
+        return QByteArray(text).repeated(count);
+    };
+    const QByteArray a999 = times("a", 999);
+    QTest::newRow("the cut right after an escape") << a999 + "\\,b" << dropped << 1000;
+    QTest::newRow("the cut inside a line break") << a999 + "\\nb" << comma << 1000;
+    QTest::newRow("a dropped line break after the cut") << a999 + "b\\n" << dropped << 1000;
+    QTest::newRow("a dropped backslash after the cut") << a999 + "b\\\\" << dropped << 1000;
+    QTest::newRow("an escaped comma after the cut") << a999 + "b\\," << dropped << 1000;
+    QTest::newRow("several bytes at the cut")
+        << times("\xC3\xA9", 999) + "\\;\xF0\x9F\x98\x80" << dropped << 1000;
+    QTest::newRow("no cut") << QByteArray("a\\nb") << dropped << 1000;
+    // Pieces of cleanPieceBytes: escapes and characters cut between them.
+    const int piece = int(cleanPieceBytes);
+    for (const char *escape : {"\\n", "\\N", "\\,", "\\;", "\\\\", "\\\\rn"}) {
+        QTest::addRow("%s across pieces", escape)
+            << times("a", piece - 1) + escape + "b" << dropped << piece + 10;
+        QTest::addRow("%s across pieces, location", escape)
+            << times("a", piece - 1) + escape + "b" << comma << piece + 10;
+    }
+    QTest::newRow("a character across pieces")
+        << times("z", piece - 1) + "\xE2\x82\xAC\\nx" << dropped << piece;
+    QTest::newRow("a character across pieces at the cut")
+        << times("z", piece - 2) + "\\n\xE2\x82\xAC" + "x" << comma << piece;
+    QTest::newRow("huge, escaped") << times("ab\\n", 100000) << dropped << 1000;
+}
+
+void TestEventValues::cleanStart()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, clean);
+    QFETCH(int, characters);
+    QByteArray whole;
+    appendCleanText(whole, value, TextClean(clean));
+    QByteArray start = "kept:";
+    const bool more = appendCleanStart(start, value, TextClean(clean), characters);
+    QCOMPARE(start, "kept:" + whole.first(leadingCharactersSize(whole, characters)));
+    QCOMPARE(more, characterCount(whole) > characters);
 }
 
 void TestEventValues::attendees_data()
