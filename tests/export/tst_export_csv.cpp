@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -376,7 +377,11 @@ void TestExportCsv::valuesAsWritten()
     window()->Listbox1()->selectAll();
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(window()->Listbox1(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), summary + u'\t' + description + u'\n');
+    // The bytes that another program pastes: QMimeData::text() would drop the
+    // leading U+FEFF as it decodes them.
+    QCOMPARE(
+        QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain;charset=utf-8")),
+        (summary + u'\t' + description + u'\n').toUtf8());
 
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("list.csv"));
