@@ -18,8 +18,13 @@ constexpr qsizetype longLine = 4 * blockSize;
 
 bool CsvWriter::addField(QStringView text)
 {
+    return addField([text](const CellPieces::Take &take) { return forEachUtf8Piece(text, take); });
+}
+
+bool CsvWriter::addField(const std::function<bool(const CellPieces::Take &)> &forEachPiece)
+{
     m_block += '"';
-    const bool written = forEachUtf8Piece(text, [this](QByteArray piece) {
+    const bool written = forEachPiece([this](QByteArray piece) {
         // A double quote is one byte in UTF-8, never part of another character.
         m_block += piece.replace('"', "\"\"");
         return m_block.size() < longLine || writeBlock();
@@ -64,10 +69,16 @@ bool writeCsv(const QAbstractItemModel &model, QIODevice &device)
         written = writer.addField(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     written = written && writer.endLine();
 
+    const auto *const pieces = dynamic_cast<const CellPieces *>(&model);
     const int rows = model.rowCount();
     for (int r = 0; r < rows && written; ++r) {
-        for (int c = 0; c < columns && written; ++c)
-            written = writer.addField(model.data(model.index(r, c), Qt::EditRole).toString());
+        for (int c = 0; c < columns && written; ++c) {
+            written = pieces
+                          ? writer.addField([&](const CellPieces::Take &take) {
+                                return pieces->forEachCellPiece(r, c, take);
+                            })
+                          : writer.addField(model.data(model.index(r, c), Qt::EditRole).toString());
+        }
         written = written && writer.endLine();
     }
     return written && writer.finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellPieces.h"
 #include "Date.h"
 
 #include <QByteArray>
@@ -21,6 +22,9 @@ public:
 
     // Each returns false when the device refused data; its errorString() tells why.
     bool addField(QStringView text);
+    // The same for a field whose UTF-8 `forEachPiece` hands to its argument
+    // a piece at a time, returning false when that did.
+    bool addField(const std::function<bool(const CellPieces::Take &)> &forEachPiece);
     bool endLine();
     // Writes the lines not yet written.
     bool finish();
@@ -33,7 +37,8 @@ private:
 };
 
 // Writes the model's column headings, then each of its rows in order, the
-// cells' whole texts (Qt::EditRole), which the list may display cut short.
+// cells' whole texts (Qt::EditRole), which the list may display cut short;
+// from a model that is also CellPieces, a piece at a time.
 // False when the device refused data.
 bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
 

@@ -126,6 +126,13 @@ QString EventListModel::cell(int row, int column) const
     return m_list.cell(m_order[row], column);
 }
 
+bool EventListModel::forEachCellPiece(int row, int column, const Take &take) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return true;
+    return m_list.forEachCellPiece(m_order[row], column, take);
+}
+
 void EventListModel::sort(int column, Qt::SortOrder order)
 {
     // All that may run out of memory comes before the rows move.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellPieces.h"
 #include "EventList.h"
 #include "ListRole.h"
 
@@ -9,8 +10,8 @@
 // The main window's event list: the rows of one rebuild, shown in the order of
 // the last sort. Rows come in whole by setList and are never copied. Besides
 // the displayed text, which cuts a long cell short, it answers the whole text
-// (Qt::EditRole) and the roles of ListRole.
-class EventListModel : public QAbstractTableModel
+// (Qt::EditRole), also as UTF-8 pieces, and the roles of ListRole.
+class EventListModel : public QAbstractTableModel, public CellPieces
 {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ public:
     // The heading of a list column and the whole text of a cell in the shown order.
     QString heading(int column) const;
     QString cell(int row, int column) const;
+    bool forEachCellPiece(int row, int column, const Take &take) const override;
 
     // `rows` (shown positions) in the shown order as lines of tab-separated
     // cells, for pasting into a spreadsheet.

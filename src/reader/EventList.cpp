@@ -6,6 +6,7 @@
 #include "EventValues.h"
 #include "ListRequest.h"
 #include "Numbers.h"
+#include "Utf8Pieces.h"
 #include "Utf8Text.h"
 
 #include <QFileInfo>
@@ -25,6 +26,8 @@ constexpr int listMargin = 70;
 constexpr qsizetype maxShownCells = 4096;
 // The room of a list's scratch buffer that is kept for the next cell.
 constexpr qsizetype keptScratch = 1 << 20;
+// The bytes of a value cleaned at a time for forEachCellPiece().
+constexpr qsizetype cellPieceBytes = 64 * 1024;
 
 bool isTextColumn(int column)
 {
@@ -425,6 +428,31 @@ void EventList::appendCell(QString &text, qsizetype row, int listColumn) const
     text.resize(room);
     text.truncate(decoder.appendToBuffer(text.data() + size, bytes) - text.constData());
     dropHugeScratch();
+}
+
+bool EventList::forEachCellPiece(qsizetype row, int listColumn,
+                                 const std::function<bool(QByteArray)> &take) const
+{
+    if (!hasCell(row, listColumn))
+        return true;
+    if (!isTextColumn(columns[listColumn]))
+        return forEachUtf8Piece(formattedCell(row, listColumn), take);
+    const WrittenText text =
+        eventLines(row, m_cells).written(columns[listColumn], m_cells.m_scratch);
+    TextCleaner cleaner(text.clean);
+    Utf8Mending mending;
+    QByteArray cleaned;
+    bool going = true;
+    for (QByteArrayView rest = text.value; going && !rest.isEmpty();) {
+        const QByteArrayView piece = rest.first(std::min(rest.size(), cellPieceBytes));
+        rest = rest.sliced(piece.size());
+        cleaned.resize(piece.size() + 1);
+        cleaned.truncate(cleaner.clean(piece, cleaned.data()) - cleaned.constData());
+        going = mending.add(cleaned, take);
+    }
+    going = going && mending.finish(take);
+    dropHugeScratch();
+    return going;
 }
 
 void EventList::dropHugeScratch() const

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // What one rebuild hands to the window: headings, finished rows, widths and
@@ -33,6 +34,11 @@ public:
     // Appends the whole text of a cell to `text`, decoded straight into it
     // (as Copy takes it): a huge one is never held twice as UTF-16.
     void appendCell(QString &text, qsizetype row, int listColumn) const;
+    // Hands the UTF-8 of a cell's whole text to `take` a piece at a time,
+    // cleaned and decoded piece by piece from the kept lines: a huge one is
+    // never held whole. Stops when `take` returns false and returns false then.
+    bool forEachCellPiece(qsizetype row, int listColumn,
+                          const std::function<bool(QByteArray)> &take) const;
 
     // Where cellValue() makes the texts of one list's cells: the captured
     // lines of the event read last and room for a text that its lines do not

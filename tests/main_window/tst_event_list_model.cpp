@@ -1,10 +1,13 @@
 #include "CalendarCache.h"
+#include "CsvExport.h"
 #include "EventListModel.h"
 #include "KeptLines.h"
 #include "ListRequest.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QIdentityProxyModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void rowsText_data();
     void rowsText();
     void keepsTheModelRules();
+    void csvInPieces_data();
+    void csvInPieces();
 
 private:
     EventList list(const QList<qint64> &shown) const;
@@ -375,6 +380,58 @@ void TestEventListModel::keepsTheModelRules()
     model.sort(0, Qt::AscendingOrder);
     model.setList(EventList());
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestEventListModel::csvInPieces_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("awkward");
+
+    QTest::newRow("escapes") << QByteArray()
+                             << QByteArray("\\n\\N\\r\\R\\\\n\\\\\\n\\r\\n\\\\r\\;\\");
+    QTest::newRow("double quotes") << QByteArray("\"") << QByteArray("\"\"say \"hi\"\"");
+    QTest::newRow("characters of several bytes")
+        << QByteArray() << QByteArray("\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xbc");
+    QTest::newRow("a mark at the start")
+        << QByteArray("\xef\xbb\xbf") << QByteArray("\xef\xbb\xbf\\n\xef\xbb\xbf");
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("\xff") << QByteArray("\xe2\x82\\n\xff\xc3\\\xf0\x9f\x98\xed\xa0\x80");
+}
+
+void TestEventListModel::csvInPieces()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, awkward);
+
+    // The awkward bytes short and across the end of the first piece that the
+    // list cleans and decodes (64 KiB), in each text column.
+    QByteArray ics = "BEGIN:VCALENDAR\n";
+    for (const qsizetype pad :
+         {0, 1, 2, 3, 65520, 65525, 65530, 65532, 65533, 65534, 65535, 65536}) {
+        const QByteArray value = start + QByteArray(pad, 'x') + awkward + "end";
+        ics += "BEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:" + value + "\nLOCATION:" + value +
+               "\nCATEGORIES:" + value + "\nDESCRIPTION:" + value + "\nATTENDEE;CN=\"Ann " +
+               awkward + "\":mailto:ann@example.org\nEND:VEVENT\n";
+    }
+    ics += "END:VCALENDAR\n";
+    KeptLinesReader reader;
+    reader.append(ics);
+    const ListRequest request{m_file, allShown, Date(1904, 1, 1), Date(2099, 12, 31, 23, 59, 59),
+                              QStringLiteral(",")};
+    EventListModel model;
+    model.setList(buildEventList(request, reader.finish()), Summary, Qt::DescendingOrder);
+
+    // The same bytes as from each cell's whole text, which a model that
+    // hands out no pieces gives.
+    QIdentityProxyModel whole;
+    whole.setSourceModel(&model);
+    QBuffer inPieces;
+    QBuffer fromWhole;
+    QVERIFY(inPieces.open(QIODevice::WriteOnly) && fromWhole.open(QIODevice::WriteOnly));
+    QVERIFY(writeCsv(model, inPieces));
+    QVERIFY(writeCsv(whole, fromWhole));
+    QCOMPARE(inPieces.data().size(), fromWhole.data().size());
+    QVERIFY(inPieces.data() == fromWhole.data());
 }
 
 QTEST_GUILESS_MAIN(TestEventListModel)

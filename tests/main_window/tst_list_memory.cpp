@@ -39,6 +39,7 @@ private Q_SLOTS:
     void copy();
     void paste_data();
     void paste();
+    void csvExport_data();
     void csvExport();
     void paintEscaped_data();
     void paintEscaped();
@@ -345,7 +346,7 @@ int childPaste(quint64 room)
 }
 
 // In the child of csvExport: huge.ics listed by Line No, then exported to
-// out.csv; prints the files of the folder after it.
+// out.csv with roomLeft; prints the files of the folder after it.
 int childCsvExport()
 {
     startChild();
@@ -547,20 +548,70 @@ void TestListMemory::paste()
     QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
 }
 
+void TestListMemory::csvExport_data()
+{
+    QTest::addColumn<QByteArray>("hugeValue");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("files");
+    // The huge cell as written: `repeated` times `unit`, then `last`.
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qint64>("repeated");
+    QTest::addColumn<QByteArray>("last");
+
+    const QString successful = QStringLiteral("Export to CSV successful!");
+    const QString written = QStringLiteral("huge.ics later.ics out.csv small.ics");
+    // Written cell by cell from the kept lines, cleaned on the way.
+    QTest::newRow("a plain value") << QByteArray(hugeBytes, 'x') << successful << written
+                                   << QByteArray("x") << hugeBytes << QByteArray();
+    // Its line's last blank is trimmed as the line is read.
+    QTest::newRow("an escaped value") << escaped(hugeBytes) << successful << written
+                                      << QByteArray("b, ") << hugeBytes / 4 - 1 << QByteArray("b,");
+    // Made whole apart from the kept lines, it is more than the room left:
+    // nothing under the chosen name, nor beside it.
+    QTest::newRow("a joined value")
+        << joinedLines(hugeBytes)
+        << QStringLiteral("The CSV file could not be written: not enough memory")
+        << QStringLiteral("huge.ics later.ics small.ics") << QByteArray() << qint64(0)
+        << QByteArray();
+}
+
 void TestListMemory::csvExport()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(QByteArray, hugeValue);
+    QFETCH(QString, told);
+    QFETCH(QString, files);
+    QFETCH(QByteArray, unit);
+    QFETCH(qint64, repeated);
+    QFETCH(QByteArray, last);
     QTemporaryDir home;
-    writeCase(home, 0, eventOn(0, "small") + eventOn(1, QByteArray(hugeBytes, 'x')));
+    writeCase(home, 0, eventOn(0, "small") + eventOn(1, hugeValue));
 
     const Child child = runCase(home, {QStringLiteral("--csv-export")});
     QVERIFY2(child.ended(4), qPrintable(child.report()));
-    QCOMPARE(child.printed[0],
-             QStringLiteral("The CSV file could not be written: not enough memory"));
-    // Nothing under the chosen name, nor beside it.
-    QCOMPARE(child.printed[1], QStringLiteral("huge.ics later.ics small.ics"));
+    QCOMPARE(child.printed[0], told);
+    QCOMPARE(child.printed[1], files);
     QCOMPARE(child.printed[2], QStringLiteral("0001 0002 0003"));
     QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+    if (unit.isEmpty())
+        return;
+
+    // Read a few MiB at a time, not whole.
+    QFile csv(home.filePath(QStringLiteral("out.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray start = "\"Line No\";\"Summary\";\n\"0001\";\"small\";\n\"0002\";\"";
+    const QByteArray end = last + "\";\n";
+    QCOMPARE(csv.size(), start.size() + unit.size() * repeated + end.size());
+    QCOMPARE(csv.read(start.size()), start);
+    const QByteArray units = unit.repeated((qint64(3) << 20) / unit.size());
+    for (qint64 left = unit.size() * repeated; left > 0;) {
+        const QByteArray piece = csv.read(std::min(left, units.size()));
+        QVERIFY(!piece.isEmpty());
+        QVERIFY2(piece == units.first(piece.size()),
+                 qPrintable(QStringLiteral("at byte %1").arg(csv.pos() - piece.size())));
+        left -= piece.size();
+    }
+    QCOMPARE(csv.readAll(), end);
 }
 
 void TestListMemory::paintEscaped_data()
