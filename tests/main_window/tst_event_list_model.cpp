@@ -4,6 +4,7 @@
 #include "KeptLines.h"
 #include "ListRequest.h"
 #include "TestSupport.h"
+#include "Utf8Text.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -421,8 +422,20 @@ void TestEventListModel::csvInPieces()
     EventListModel model;
     model.setList(buildEventList(request, reader.finish()), Summary, Qt::DescendingOrder);
 
-    // The same bytes as from each cell's whole text, which a model that
-    // hands out no pieces gives.
+    // Each cell's pieces are its whole text, none of them splitting a character.
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            QByteArray joined;
+            QVERIFY(model.forEachCellPiece(row, column, [&joined](const QByteArray &piece) {
+                joined += piece;
+                return utf8Text(piece).toUtf8() == piece;
+            }));
+            QVERIFY2(joined == model.cell(row, column).toUtf8(),
+                     qPrintable(QStringLiteral("row %1, column %2").arg(row).arg(column)));
+        }
+    }
+    // So the file has the same bytes as from each cell's whole text, which a
+    // model that hands out no pieces gives.
     QIdentityProxyModel whole;
     whole.setSourceModel(&model);
     QBuffer inPieces;
