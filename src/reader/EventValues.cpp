@@ -171,6 +171,9 @@ QByteArrayView textValue(QByteArrayView lines)
 
 char *TextCleaner::clean(QByteArrayView piece, char *out)
 {
+    // An empty piece may have no data at all, which memmove must not be given.
+    if (piece.isEmpty())
+        return out;
     const char *in = piece.data();
     const char *const end = in + piece.size();
     if (m_clean == TextClean::AsWritten) {

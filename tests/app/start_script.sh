@@ -12,6 +12,8 @@
 # nothing, and with a build folder of its own ($ORVANEL_BUILD_DIR) the program
 # built there is the one started.
 set -u
+# The build folder of the calling run (a sanitizer build, say) is not the copy's.
+unset ORVANEL_BUILD_DIR
 start=$1
 fail() {
     echo "FAIL: $*"
