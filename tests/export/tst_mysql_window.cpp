@@ -386,6 +386,16 @@ void TestMySqlWindow::fills_data()
         << QStringList{"Building: " + b1, "Room: [11 - Hall] | 12 | 31 - %F1%-x",
                        "Desk: [1 - Window] | 2 - Door"}
         << QStringList{};
+    QTest::newRow("selects in capitals")
+        << QStringList{"Building",
+                       "SELECT id, name AS text FROM buildings ORDER BY id",
+                       "Room",
+                       "SELECT id, name AS text FROM rooms WHERE building = '%F1%' ORDER BY id",
+                       "Desk",
+                       "Select id, name As text From desks Where building = _utf8mb4'%F1%' And "
+                       "room = %F2% Order By id"}
+        << QStringList{"Building: " + b1, "Room: [11 - Hall] | 12", "Desk: [1 - Window] | 2 - Door"}
+        << QStringList{};
     QTest::newRow("no rows in list 2, %F2% left as written")
         << QStringList{"Building",
                        "B3",
@@ -643,6 +653,15 @@ void TestMySqlWindow::exports_data()
                        "select room as id, '' as text from tariff_rooms where price = %F1%",
                        "Code",
                        "select code as id, 'five digits' as text from codes"}
+        << "" << 0 << QStringList{"9.99", "Hall 9", "00042"}
+        << QStringList{"9.99", "Hall 9", "00042"};
+    QTest::newRow("selects in capitals, a DOUBLE id bound")
+        << QStringList{"Price",
+                       "SELECT price AS id, name AS text FROM tariffs ORDER BY name",
+                       "Room",
+                       "SELECT room AS id, '' AS text FROM tariff_rooms WHERE price = %F1%",
+                       "Code",
+                       "Select code As id, 'five digits' As text From codes"}
         << "" << 0 << QStringList{"9.99", "Hall 9", "00042"}
         << QStringList{"9.99", "Hall 9", "00042"};
     QTest::newRow("hostile values")
