@@ -114,9 +114,10 @@ bool MySqlConnection::answers()
     return mysql_ping(m_mysql) == 0;
 }
 
-bool MySqlConnection::backslashEscapes() const
+SqlDialect MySqlConnection::dialect() const
 {
-    return !(m_mysql->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+    return {mysql_get_server_version(m_mysql), mariadb_connection(m_mysql) != 0,
+            !(m_mysql->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES)};
 }
 
 QString exportError(int step, const QString &message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MySqlSettings.h"
+#include "SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -54,9 +55,9 @@ public:
     bool commit();
     // Whether the server still answers; false once the connection is lost.
     bool answers();
-    // Whether the server takes a backslash in a quoted text for an escape:
-    // not with NO_BACKSLASH_ESCAPES in its sql_mode.
-    bool backslashEscapes() const;
+    // How the server reads a statement's text: its kind and version, and
+    // whether NO_BACKSLASH_ESCAPES is in its sql_mode.
+    SqlDialect dialect() const;
 
     QSqlDatabase &database() { return m_database; }
     st_mysql *handle() const { return m_mysql; }

@@ -38,36 +38,80 @@ qsizetype quotedEnd(QStringView sql, qsizetype begin, bool backslashEscapes)
     return sql.size();
 }
 
-// The end of the comment that opens at `begin`, or `begin` when none does.
-qsizetype commentEnd(QStringView sql, qsizetype begin)
+// Whether the server takes `c` after "--" for the start of a comment: a
+// blank or an ASCII control character, never another space of Unicode.
+bool endsDoubleDash(QChar c)
+{
+    return c.unicode() <= u' ' || c.unicode() == 0x7F;
+}
+
+// One past the "*/" that closes the block comment whose text begins at
+// `from` (the text's end when none does). With `nesting` above 0, a "/*" in
+// it opens a comment of its own first, nested up to `nesting` deep.
+qsizetype blockCommentEnd(QStringView sql, qsizetype from, int nesting)
+{
+    qsizetype i = from;
+    while (i < sql.size()) {
+        const QStringView rest = sql.mid(i);
+        if (nesting > 0 && rest.startsWith(u"/*"))
+            i = blockCommentEnd(sql, i + 2, nesting - 1);
+        else if (rest.startsWith(u"*/"))
+            return i + 2;
+        else
+            ++i;
+    }
+    return sql.size();
+}
+
+// Whether the server of `dialect` runs an executable comment that names
+// `version`; `mariaDbMark` for one opened by "/*M!".
+bool runsVersion(unsigned long version, bool mariaDbMark, const SqlDialect &dialect)
+{
+    constexpr unsigned long firstMySqlOnly = 50700;
+    constexpr unsigned long lastMySqlOnly = 99999;
+    if (version > dialect.version)
+        return false;
+    return !dialect.mariaDb || mariaDbMark || version < firstMySqlOnly || version > lastMySqlOnly;
+}
+
+// A comment that opens somewhere, as the server reads it: `end` is `begin`
+// when none opens there. An executable comment that the server runs ends
+// after its opening (`runs`), as what it holds is code up to its "*/"; every
+// other comment ends after its close.
+struct Comment
+{
+    qsizetype end = 0;
+    bool runs = false;
+};
+
+// The comment that opens at `begin` on a server of `dialect`.
+Comment commentAt(QStringView sql, qsizetype begin, const SqlDialect &dialect)
 {
     const QStringView rest = sql.mid(begin);
     if (rest.startsWith(u'#') ||
-        (rest.startsWith(u"--") && (rest.size() == 2 || rest[2].isSpace()))) {
+        (rest.startsWith(u"--") && (rest.size() == 2 || endsDoubleDash(rest[2])))) {
         const qsizetype lineEnd = sql.indexOf(u'\n', begin);
-        return lineEnd < 0 ? sql.size() : lineEnd;
+        return {lineEnd < 0 ? sql.size() : lineEnd};
     }
-    if (rest.startsWith(u"/*")) {
-        const qsizetype close = sql.indexOf(u"*/", begin + 2);
-        return close < 0 ? sql.size() : close + 2;
-    }
-    return begin;
-}
-
-// The end of the opening of an executable comment at `begin` ("/*!" or
-// "/*M!" and the version it may name), or `begin` when none opens there. The
-// server runs what such a comment holds as part of the statement.
-qsizetype executableOpeningEnd(QStringView sql, qsizetype begin)
-{
-    const QStringView rest = sql.mid(begin);
-    qsizetype end = rest.startsWith(u"/*!") ? 3 : rest.startsWith(u"/*M!") ? 4 : 0;
-    if (end == 0)
-        return begin;
-    // Five digits name a MySQL version, six a MariaDB one.
-    for (int digits = 0; digits < 6 && end < rest.size() && rest[end] >= u'0' && rest[end] <= u'9';
-         ++digits)
-        ++end;
-    return begin + end;
+    if (!rest.startsWith(u"/*"))
+        return {begin};
+    const bool mariaDbMark = dialect.mariaDb && rest.startsWith(u"/*M!");
+    const qsizetype mark = rest.startsWith(u"/*!") ? 3 : mariaDbMark ? 4 : 0;
+    if (mark == 0)
+        return {blockCommentEnd(sql, begin + 2, 0)};
+    // Five digits name a version, and on MariaDB six; fewer are code.
+    qsizetype digits = 0;
+    const qsizetype mostDigits = dialect.mariaDb ? 6 : 5;
+    while (digits < mostDigits && mark + digits < rest.size() && rest[mark + digits] >= u'0' &&
+           rest[mark + digits] <= u'9')
+        ++digits;
+    if (digits < 5)
+        return {begin + mark, true};
+    const unsigned long version = rest.mid(mark, digits).toULong();
+    if (runsVersion(version, mariaDbMark, dialect))
+        return {begin + mark + digits, true};
+    // A comment that the server skips may hold one comment of its own.
+    return {blockCommentEnd(sql, begin + mark, 1)};
 }
 
 // Whether `c` may stand in a name written without back-ticks.
@@ -97,7 +141,7 @@ bool isIntroducer(QStringView word, QStringView after)
 } // namespace
 
 BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids,
-                             bool backslashEscapes)
+                             const SqlDialect &dialect)
 {
     BoundSelect bound;
     bound.sql.reserve(select.size());
@@ -114,21 +158,19 @@ BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids,
         // Blanks and comments keep an introducer for the token after them.
         bool keepsIntroducer = false;
         if (c == u'\'' || c == u'"' || c == u'`') {
-            end = quotedEnd(select, i, backslashEscapes);
+            end = quotedEnd(select, i, dialect.backslashEscapes);
             if (c == u'\'' && end - i == placeholderSize + 2)
                 id = placeholderAt(select, i + 1, ids);
-        } else if (const qsizetype opening = executableOpeningEnd(select, i); opening > i) {
-            // What the comment holds is read as code, up to the "*/" that ends it.
-            end = opening;
+        } else if (const Comment comment = commentAt(select, i, dialect); comment.end > i) {
+            // What an executable comment that runs holds is read as code, up
+            // to the "*/" that ends it.
+            end = comment.end;
             keepsIntroducer = true;
-            inExecutableComment = true;
+            inExecutableComment = inExecutableComment || comment.runs;
         } else if (inExecutableComment && QStringView(select).mid(i).startsWith(u"*/")) {
             end = i + 2;
             keepsIntroducer = true;
             inExecutableComment = false;
-        } else if (const qsizetype comment = commentEnd(select, i); comment > i) {
-            end = comment;
-            keepsIntroducer = true;
         } else if (c.isSpace()) {
             keepsIntroducer = true;
         } else if (isNameCharacter(c)) {

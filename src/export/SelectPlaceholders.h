@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlDialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,11 +30,10 @@ struct BoundSelect
 // takes the quotes with it, and a character set introducer before them
 // ("_utf8mb4'%F1%'", "N'%F1%'"); one inside a longer quoted text, an
 // identifier or a comment stays as written, as does one whose id is absent.
-// An executable comment ("/*! ... */", "/*M!100100 ... */") is code that the
-// server runs: a placeholder in it is bound as one outside.
-// Quoted texts end where the connection's server ends them: a backslash
-// escapes the character after it only with `backslashEscapes` (not with
-// NO_BACKSLASH_ESCAPES in its sql_mode). No id ever becomes part of the SQL
-// text.
+// Comments and quoted texts are read as the server of `dialect` reads them:
+// an executable comment that it runs ("/*! ... */", "/*!50100 ... */",
+// "/*M!100100 ... */" on MariaDB 10.1 and later) is code, and a placeholder
+// in it is bound as one outside; one that it skips is a comment. No id ever
+// becomes part of the SQL text.
 BoundSelect bindPlaceholders(const QString &select, const PlaceholderIds &ids,
-                             bool backslashEscapes);
+                             const SqlDialect &dialect);

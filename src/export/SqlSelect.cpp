@@ -9,5 +9,6 @@ bool hasSelectPrefix(QStringView data)
 
 bool isSqlSelect(QStringView data)
 {
-    return hasSelectPrefix(data) && data.contains(u" from ") && data.size() >= 15;
+    return hasSelectPrefix(data) && data.contains(u" from ", Qt::CaseInsensitive) &&
+           data.size() >= 15;
 }

@@ -57,9 +57,8 @@ ValueListFill fillValueList(int list, const QString &entryText, const MySqlSetti
 
     // Only the ids of the lists above are bound; nothing is spliced into the
     // text, and the text goes to the server as the user wrote it.
-    const BoundSelect select = list == 1
-                                   ? BoundSelect{data + QStringLiteral(" limit 500"), {}}
-                                   : bindPlaceholders(data, ids, connection.backslashEscapes());
+    const BoundSelect select = list == 1 ? BoundSelect{data + QStringLiteral(" limit 500"), {}}
+                                         : bindPlaceholders(data, ids, connection.dialect());
     MySqlStatement query(connection);
     QString refusal;
     if (query.prepare(select.sql) &&

@@ -2,10 +2,11 @@
 # End to end: the real program under Xvfb exports a calendar to the test
 # MariaDB through the MySQL export window. The connection, the mapping and
 # the extra fields come from a settings file: prices from a DOUBLE column,
-# the rooms of the price chosen, and codes from an INT(5) ZEROFILL column. The
-# second price is chosen in the window, and the rows are read back with
-# their extra values as the server wrote them. Skips (77) without the tools
-# or the server of scripts/test.sh.
+# the rooms of the price chosen (by a select with a condition in a comment
+# that MariaDB skips), and codes from an INT(5) ZEROFILL column by a select
+# in capitals. The second price is chosen in the window, and the rows are
+# read back with their extra values as the server wrote them. Skips (77)
+# without the tools or the server of scripts/test.sh.
 set -u
 program=$1
 e2e=$(cd "$(dirname "$0")/../common" && pwd)/e2e.sh
@@ -37,8 +38,8 @@ printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:Planning
 e2e_settings "$ORVANEL_TEST_MYSQL_HOST" "$ORVANEL_TEST_MYSQL_PORT" "$ORVANEL_TEST_MYSQL_USER" \
     "$ORVANEL_TEST_MYSQL_PASSWORD" "$database" events "5=1:title (text)" 14=0 \
     "15=2:building (varchar(60)):Price:select price as id, name as text from prices order by name" \
-    "16=3:room (varchar(60)):Room:select name as id, '' as text from rooms where price = %F1%" \
-    "17=4:desk (varchar(60)):Code:select code as id, name as text from codes"
+    "16=3:room (varchar(60)):Room:select name as id, '' as text from rooms where price = %F1% /*!80000 and name = %F1% */" \
+    "17=4:desk (varchar(60)):Code:SELECT code AS id, name AS text FROM codes"
 
 cat >"$work/inside.sh" <<'INSIDE'
 program=$1 work=$2

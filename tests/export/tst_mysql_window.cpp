@@ -5,6 +5,7 @@
 #include "PopupMenu.h"
 #include "TestMySql.h"
 #include "TestSupport.h"
+#include "ValueList.h"
 #include "Window1.h"
 #include "wMySQL.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -35,6 +37,10 @@ const QString tariffs =
     QStringLiteral("select price as id, name as text from tariffs order by name");
 // A table to export into whose extra columns hold any text.
 const QString wideEvents = QStringLiteral("wide `events'");
+// A table whose name and first row's building would end a comment, and that
+// building, which list 1 offers as its first id.
+const QString notes = QStringLiteral("no`tes 'x' */");
+const QString commentEnd = QStringLiteral("*/ or 1=1 #");
 
 // `text` as an SQL string literal, for setting tables up.
 QString literal(QString text)
@@ -86,6 +92,18 @@ void createTables(TestDatabase &db)
     QVERIFY(db.createTable("mark_rooms", "mark varchar(20) collate utf8mb4_bin, room varchar(20)"));
     QVERIFY(db.exec("insert into mark_rooms values ('K', 'Plain room'), "
                     "(_utf8mb4 x'EFBBBF4B', 'Marked room')"));
+    // Rows of several types, and a column named by a no-break space.
+    QVERIFY(db.createTable(notes, "`i``d` int primary key, `na me` varchar(20), "
+                                  "price decimal(6,2), day date, "
+                                  "building varchar(60) collate utf8mb4_bin, "
+                                  "`\u00A0` int default 0"));
+    QVERIFY(db.exec("insert into " + quotedIdentifier(notes) +
+                    " (`i``d`, `na me`, price, day, building) values (1, 'one', 1.5, "
+                    "'2024-05-15', " +
+                    literal(commentEnd) +
+                    "), (2, 'two', 7, '2024-05-16', 'B1'), (3, 'thr''ee', 7, '2024-02-29', NULL)"));
+    QVERIFY(db.createTable("r", "id int, text varchar(20), a int"));
+    QVERIFY(db.exec("insert into r values (1, 'seven', 7), (2, 'eight', 8)"));
 }
 
 // Mapping entries with the summary in `title` and the three extra fields of
@@ -166,6 +184,8 @@ private Q_SLOTS:
     void connectionLost();
     void injection_data();
     void injection();
+    void commentsAsTheServerReadsThem_data();
+    void commentsAsTheServerReadsThem();
 
     void exports_data();
     void exports();
@@ -386,6 +406,16 @@ void TestMySqlWindow::fills_data()
         << QStringList{"Building: " + b1, "Room: [11 - Hall] | 12 | 31 - %F1%-x",
                        "Desk: [1 - Window] | 2 - Door"}
         << QStringList{};
+    QTest::newRow("selects in capitals")
+        << QStringList{"Building",
+                       "SELECT id, name AS text FROM buildings ORDER BY id",
+                       "Room",
+                       "SELECT id, name AS text FROM rooms WHERE building = '%F1%' ORDER BY id",
+                       "Desk",
+                       "Select id, name As text From desks Where building = _utf8mb4'%F1%' And "
+                       "room = %F2% Order By id"}
+        << QStringList{"Building: " + b1, "Room: [11 - Hall] | 12", "Desk: [1 - Window] | 2 - Door"}
+        << QStringList{};
     QTest::newRow("no rows in list 2, %F2% left as written")
         << QStringList{"Building",
                        "B3",
@@ -585,6 +615,91 @@ void TestMySqlWindow::injection()
     QCOMPARE(m_db->rows("select count(*) from buildings").value(0).value(0).toInt(), 4);
 }
 
+void TestMySqlWindow::commentsAsTheServerReadsThem_data()
+{
+    // List 2's; %T the table of notes, %OWN% the server's version as a number
+    // (101106 for 10.11.6), %NEXT% the one after it.
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QStringList>("ids"); // of the rows that list 2 offers
+
+    // List 1's id binds to none of the rows that cost 7, when the server runs it.
+    const QStringList all = {"1", "2", "3"};
+    const QStringList skipped = {"2", "3"};
+    const auto row = [](const char *name, const QString &comment, const QStringList &ids) {
+        QTest::newRow(name) << "select `i``d` as id, concat_ws(' ', `na me`, price, day) as text "
+                               "from %T where price = 7 " +
+                                   comment + " order by `i``d`"
+                            << ids;
+    };
+    QTest::newRow("a MySQL 8 version")
+        << "select id, text from r where a = 7 /*!80000 and a = %F1% */" << QStringList{"1"};
+    row("a MySQL 5.7 version", "/*!50700 or building = %F1% */", skipped);
+    row("the last MySQL version", "/*!99999 or building = %F1% */", skipped);
+    row("a MySQL version in six digits", "/*!050700 or building = %F1% */", skipped);
+    row("the version before MySQL 5.7", "/*!50699 or building = %F1% */", all);
+    row("MariaDB 10.0.0", "/*!100000 or building = %F1% */", all);
+    row("the server's own version", "/*!%OWN% or building = %F1% */", all);
+    row("the version after the server's", "/*!%NEXT% or building = %F1% */", skipped);
+    row("MariaDB's mark, the server's own version", "/*M!%OWN% or building = %F1% */", all);
+    row("MariaDB's mark, the version after", "/*M!%NEXT% or building = %F1% */", skipped);
+    row("MariaDB's mark, a MySQL 8 version", "/*M!80000 or building = %F1% */", all);
+    row("MariaDB's mark, the last version", "/*M!999999 or building = %F1% */", skipped);
+    row("a comment inside a skipped one",
+        "/*!99999 or building = %F1% /* %F1% */ or building = %F1% */", skipped);
+    row("a skipped comment inside one that runs",
+        "/*! or building = %F1% /*!80000 or price = %F1% */ */", all);
+    row("a name holding a comment's end, inside a comment that runs",
+        "/*! or `i``d` in (select `i``d` from %T where building = %F1%) */", all);
+    row("two hyphens and a tab", "--\t or building = %F1%\n", skipped);
+    row("two hyphens and a control character", "--\x01 or building = %F1%\n", skipped);
+    row("two hyphens and a unit separator", "--\x1f or building = %F1%\n", skipped);
+    row("two hyphens and a delete", "--\x7f or building = %F1%\n", skipped);
+    row("two hyphens and a line end", "--\n or building = %F1%", all);
+    // Minus minus the no-break space column, which holds 0.
+    row("two hyphens and a no-break space", "--\u00A0 or building = %F1%\n", all);
+}
+
+// List 2 runs its select as the server reads it: a placeholder in a comment
+// that the server skips stays as written, one in code is bound. The rows are
+// those that the server gives for the select with a variable holding the id
+// in place of the placeholder.
+void TestMySqlWindow::commentsAsTheServerReadsThem()
+{
+    QFETCH(QString, select);
+    QFETCH(QStringList, ids);
+    const QString version = m_db->rows("select version()").value(0).value(0).toString();
+    const QRegularExpressionMatch number =
+        QRegularExpression(QStringLiteral(R"(^(\d+)\.(\d+)\.(\d+))")).match(version);
+    QVERIFY2(number.hasMatch(), qPrintable(version));
+    const int own = number.captured(1).toInt() * 10000 + number.captured(2).toInt() * 100 +
+                    number.captured(3).toInt();
+    select.replace(QStringLiteral("%OWN%"), QString::number(own))
+        .replace(QStringLiteral("%NEXT%"), QString::number(own + 1))
+        .replace(QStringLiteral("%T"), quotedIdentifier(notes));
+    app().MySQLmatch = mappingWith({"Building",
+                                    "select building as id, `na me` as text from " +
+                                        quotedIdentifier(notes) + " where `i``d` = 1",
+                                    "Row", select, "", ""});
+
+    const QStringList messages = openWindow();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    const wMySQL *window = wMySQL::existing();
+    QCOMPARE(shown(window->MySQLExtraF1(), window->MySQLExtraPopup1()),
+             QStringLiteral("Building: [%1 - one]").arg(commentEnd));
+    QStringList offered;
+    QStringList offeredIds;
+    for (int row = 0; row < window->MySQLExtraPopup2()->count(); ++row) {
+        offered.append(window->MySQLExtraPopup2()->itemText(row));
+        offeredIds.append(rowId(offered.last()));
+    }
+    QCOMPARE(offeredIds, ids);
+    QVERIFY(m_db->exec("set @f1 = _utf8mb4" + literal(commentEnd) + " collate utf8mb4_bin"));
+    QStringList served;
+    for (const QVariantList &row : m_db->rows(QString(select).replace("%F1%", "@f1")))
+        served.append(row.value(0).toString() + " - " + row.value(1).toString());
+    QCOMPARE(offered, served);
+}
+
 // Presses the main window's "Export to MySQL" and hands the export window
 // to `act`; returns the messages shown, each answered with "OK".
 QStringList pressExport(const std::function<void(wMySQL *)> &act)
@@ -643,6 +758,15 @@ void TestMySqlWindow::exports_data()
                        "select room as id, '' as text from tariff_rooms where price = %F1%",
                        "Code",
                        "select code as id, 'five digits' as text from codes"}
+        << "" << 0 << QStringList{"9.99", "Hall 9", "00042"}
+        << QStringList{"9.99", "Hall 9", "00042"};
+    QTest::newRow("selects in capitals, a DOUBLE id bound")
+        << QStringList{"Price",
+                       "SELECT price AS id, name AS text FROM tariffs ORDER BY name",
+                       "Room",
+                       "SELECT room AS id, '' AS text FROM tariff_rooms WHERE price = %F1%",
+                       "Code",
+                       "Select code As id, 'five digits' As text From codes"}
         << "" << 0 << QStringList{"9.99", "Hall 9", "00042"}
         << QStringList{"9.99", "Hall 9", "00042"};
     QTest::newRow("hostile values")

@@ -24,7 +24,8 @@ void TestSqlSelect::select_data()
     row("15 characters", "select * from t", true, true);
     row("14 characters", "select *from t", false, true);
     row("13 characters with the prefix and from", "select from t", false, true);
-    row("capitals", "SELECT id, text FROM t", false, true);
+    row("capitals", "SELECT id, text FROM t", true, true);
+    row("from in mixed letter case", "select id, text fROm t", true, true);
     row("capital word, small from", "Select id, text from rooms", true, true);
     row("no from", "select 1", false, true);
     row("leading blank", " select * from t", false, false);

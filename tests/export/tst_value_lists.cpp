@@ -6,6 +6,16 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(SqlDialect)
+
+namespace {
+
+// The servers that read the selects: MariaDB 10.11.6, and the same with
+// NO_BACKSLASH_ESCAPES in its sql_mode.
+const SqlDialect mariaDb{.version = 101106, .mariaDb = true};
+const SqlDialect noBackslashEscapes{.version = 101106, .mariaDb = true, .backslashEscapes = false};
+
+} // namespace
 
 // The extra fields' value lists without a server: how a select gets its
 // placeholders bound, the rows' texts and ids, and what the export button
@@ -32,14 +42,13 @@ void TestValueLists::placeholders_data()
     QTest::addColumn<std::optional<QString>>("f2");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("values");
-    // Whether the server takes a backslash in a quoted text for an escape.
-    QTest::addColumn<bool>("backslashEscapes");
+    QTest::addColumn<SqlDialect>("dialect");
 
     const std::optional<QString> none;
     const auto row = [](const char *name, const QString &select, std::optional<QString> f1,
                         std::optional<QString> f2, const QString &sql, const QStringList &values,
-                        bool backslashEscapes = true) {
-        QTest::newRow(name) << select << f1 << f2 << sql << values << backslashEscapes;
+                        const SqlDialect &dialect = mariaDb) {
+        QTest::newRow(name) << select << f1 << f2 << sql << values << dialect;
     };
     const QString rooms = QStringLiteral("select id, text from rooms where building = ");
     row("between single quotes", rooms + "'%F1%'", "B1", none, rooms + "?", {"B1"});
@@ -80,6 +89,56 @@ void TestValueLists::placeholders_data()
     row("two hyphens without a blank are no comment",
         "select id, text from r where a = 5 --%F1% or b = '%F1%'", "7", none,
         "select id, text from r where a = 5 --? or b = ?", {"7", "7"});
+    // Executable comments as the server reads them: MariaDB 10.11.6 skips
+    // the MySQL versions 5.7.0 to 9.99.99 of "/*!" and every version above
+    // its own; MySQL 8.0.36 runs every "/*!" version up to its own, reads
+    // five digits of it, and takes "/*M!" for an ordinary comment.
+    const QString a = QStringLiteral("select id, text from r where a = 0");
+    row("versions that MariaDB skips",
+        a + " /*!50700 or a = %F1% */ /*!80000 or a = %F1%*/ /*!99999or a = %F1% */ "
+            "/*!050700 or a = %F1% */ /*!101107 or a = %F2% */ /*M!101107 or a = %F2% */",
+        "7", "8",
+        a + " /*!50700 or a = %F1% */ /*!80000 or a = %F1%*/ /*!99999or a = %F1% */ "
+            "/*!050700 or a = %F1% */ /*!101107 or a = %F2% */ /*M!101107 or a = %F2% */",
+        {});
+    row("versions that MariaDB runs",
+        a + " /*!50699 or a = %F1% */ /*!100000 or a = %F1% */ /*!101106 or a = %F2% */ "
+            "/*M!101106 or a = %F2% */ /*M!80000 or a = %F1% */ /*M!00000 or a = %F2% */",
+        "7", "8",
+        a + " /*!50699 or a = ? */ /*!100000 or a = ? */ /*!101106 or a = ? */ "
+            "/*M!101106 or a = ? */ /*M!80000 or a = ? */ /*M!00000 or a = ? */",
+        {"7", "7", "8", "8", "7", "8"});
+    row("fewer than five digits are code", a + " or a = /*!1234 + %F1% */ /*M!9%F1% */", "7", none,
+        a + " or a = /*!1234 + ? */ /*M!9? */", {"7", "7"});
+    row("a skipped comment holds one comment of its own",
+        a + " /*!99999 or a = %F1% /* %F1% */ or a = '%F1%' */ or b = %F1% "
+            "/*!80000 /* /* %F1% */ or a = %F1% */ or c = %F1%",
+        "7", none,
+        a + " /*!99999 or a = %F1% /* %F1% */ or a = '%F1%' */ or b = ? "
+            "/*!80000 /* /* %F1% */ or a = %F1% */ or c = ?",
+        {"7", "7"});
+    row("a skipped comment inside one that runs",
+        a + " /*! or a = %F1% /*!99999 or b = %F1% */ or c = %F1% */ or d = %F1%", "7", none,
+        a + " /*! or a = ? /*!99999 or b = %F1% */ or c = ? */ or d = ?", {"7", "7", "7"});
+    const SqlDialect mySql{.version = 80036, .mariaDb = false};
+    row("MySQL runs its versions",
+        a + " /*!50700 or a = %F1% */ /*!80036 or a = %F1% */ /*!80037 or a = %F1% */ "
+            "/*!800361 or a = %F2%*/",
+        "7", "8",
+        a + " /*!50700 or a = ? */ /*!80036 or a = ? */ /*!80037 or a = %F1% */ "
+            "/*!800361 or a = ?*/",
+        {"7", "7", "8"}, mySql);
+    row("MySQL reads MariaDB's mark as a comment",
+        a + " /*M! or a = %F1% */ /*M!100100 or a = %F1% */ or b = %F1%", "7", none,
+        a + " /*M! or a = %F1% */ /*M!100100 or a = %F1% */ or b = ?", {"7"}, mySql);
+    // "--" starts a comment before a blank or any ASCII control character.
+    row("two hyphens and a control character",
+        a + " --\t%F1%\n or a = %F1% --\x01%F1%\n --\x1f%F1%\n --\x7f%F1%\r\n --\v%F1%\n --", "7",
+        none, a + " --\t%F1%\n or a = ? --\x01%F1%\n --\x1f%F1%\n --\x7f%F1%\r\n --\v%F1%\n --",
+        {"7"});
+    row("two hyphens and a space of Unicode",
+        a + " --\u00A0%F1% --\u2028%F1% --\u3000%F1% --\u0085%F1%", "7", none,
+        a + " --\u00A0? --\u2028? --\u3000? --\u0085?", {"7", "7", "7", "7"});
     row("a backslash in a back-tick name is a character",
         R"(select id, `a\` as text from r where b = '%F1%' or `\` = %F1%)", "B1", none,
         R"(select id, `a\` as text from r where b = ? or `\` = ?)", {"B1", "B1"});
@@ -95,15 +154,15 @@ void TestValueLists::placeholders_data()
     // With NO_BACKSLASH_ESCAPES a backslash is a character like any other.
     const QString backslash = R"(select id, text from r where t <> '\' and b = '%F1%')";
     row("backslash before a closing quote", backslash, "B1", none,
-        R"(select id, text from r where t <> '\' and b = ?)", {"B1"}, false);
+        R"(select id, text from r where t <> '\' and b = ?)", {"B1"}, noBackslashEscapes);
     row("backslash escaping a quote", backslash, "B1", none,
         R"(select id, text from r where t <> '\' and b = '?')", {"B1"});
     row("backslash before the closing double quote",
         R"(select id, text from r where t in ("a\", '%F1%') or u = 'b\\')", "B1", none,
-        R"(select id, text from r where t in ("a\", ?) or u = 'b\\')", {"B1"}, false);
+        R"(select id, text from r where t in ("a\", ?) or u = 'b\\')", {"B1"}, noBackslashEscapes);
     row("doubled quote without backslash escapes",
         R"(select id, text from r where t = 'it''s \' or b = '%F1%')", "B1", none,
-        R"(select id, text from r where t = 'it''s \' or b = ?)", {"B1"}, false);
+        R"(select id, text from r where t = 'it''s \' or b = ?)", {"B1"}, noBackslashEscapes);
 
     // A character set introducer goes with the quotes.
     row("introducer", "select id, text from r where b = _utf8mb4'%F1%' collate utf8mb4_bin", "B1",
@@ -131,8 +190,8 @@ void TestValueLists::placeholders()
     QFETCH(QString, select);
     QFETCH(std::optional<QString>, f1);
     QFETCH(std::optional<QString>, f2);
-    QFETCH(bool, backslashEscapes);
-    const BoundSelect bound = bindPlaceholders(select, {f1, f2}, backslashEscapes);
+    QFETCH(SqlDialect, dialect);
+    const BoundSelect bound = bindPlaceholders(select, {f1, f2}, dialect);
     QTEST(bound.sql, "sql");
     QTEST(bound.values, "values");
     QCOMPARE(bound.sql.count(u'?') - select.count(u'?'), bound.values.size());

@@ -587,7 +587,7 @@ void TestPrefs::selectTest_data()
     QTest::newRow("blanks and line breaks around") << "" << false << "  \n select * from t \n\n"
                                                    << "select * from t" << true;
     QTest::newRow("word select in capitals") << "" << false << "SELECT * FROM t, u where a"
-                                             << "SELECT * FROM t, u where a" << false;
+                                             << "SELECT * FROM t, u where a" << true;
     QTest::newRow("no from") << "" << false << "select 1"
                              << "select 1" << false;
     QTest::newRow("static value") << "select * from t" << true << "a value from us"
@@ -641,6 +641,11 @@ void TestPrefs::query_data()
                             << "Your SQL-query worked!";
     QTest::newRow("quoted names, quotes, colon, placeholder")
         << "select `we``ird:col` as id, 'it''s \"%F1%\" :x ?' as text from `ev ``t-1`"
+        << "working"
+        << "Your SQL-query worked!";
+    QTest::newRow("capitals, quoted names and types beyond text")
+        << "SELECT amount AS id, `we``ird:col` AS text FROM `ev ``t-1` WHERE kind = 'a:b' OR "
+           "id IN (SELECT id FROM `ev ``t-1` WHERE title <> 'it''s FROM')"
         << "working"
         << "Your SQL-query worked!";
     QTest::newRow("ending in a semicolon")
