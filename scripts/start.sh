@@ -6,8 +6,8 @@
 # with exactly those options. Starts and set-ups of one build folder take
 # turns at checking and building it (see setup_lock). File names are taken
 # in the folder where the command was given. With the packages and the build
-# unchanged it runs three small commands (flock, find, cksum) before the
-# program, no more.
+# unchanged it runs two small commands (flock, find) before the program, no
+# more.
 set -eu
 caller=$PWD
 case $0 in
@@ -20,10 +20,12 @@ checkout=$PWD
 # The packages are asked for only when the package database changed since
 # they were all found installed: this file's time is the start of that query.
 packages_found=$setup_build/start-packages
-# What the last build here was made from: the options, and the CMake cache
-# they gave. The file's time is that build's start, so that a source changed
-# while it ran builds again.
+# What the last build here was made from: the options, and the time and size
+# of the CMake cache that they gave (CMake writes it only when it changes). The
+# file's time is that build's start, so that a source changed while it ran
+# builds again.
 stamp=$setup_build/start-stamp
+cache=$setup_build/CMakeCache.txt
 
 packages() {
     # shellcheck disable=SC3013 # -ot: dash's test has it
@@ -39,23 +41,26 @@ packages() {
 }
 made_from() {
     printf '%s\n' "$setup_cmake_args"
-    cksum <"$setup_build/CMakeCache.txt"
+    find "$cache" -printf '%T@ %s\n'
 }
 # Whether the CMake cache is still the one that the last build here left,
 # made from the options given now: a set-up with other options, or a
 # configure that failed, changes it.
 same_options() {
-    [ -f "$stamp" ] && [ -f "$setup_build/CMakeCache.txt" ] || return 1
+    [ -f "$stamp" ] && [ "$(made_from 2>/dev/null)" = "$(cat "$stamp")" ]
+}
+# The same, and no source newer than the stamp, in one find: the cache's line
+# comes first. The sources are the program's and the CMake files that its
+# configuration reads; a folder counts too, as a file removed from it changes
+# its time.
+up_to_date() {
+    [ -z "$setup_missing" ] && [ -x "$setup_build/bin/orvanel" ] && [ -f "$stamp" ] || return 1
     { IFS= read -r made_args && IFS= read -r made_cache; } <"$stamp" || return 1
     [ "$made_args" = "$setup_cmake_args" ] &&
-        [ "$made_cache" = "$(cksum <"$setup_build/CMakeCache.txt")" ]
-}
-# The sources are the program's and the CMake files that its configuration
-# reads; a folder counts too, as a file removed from it changes its time.
-up_to_date() {
-    [ -z "$setup_missing" ] && [ -x "$setup_build/bin/orvanel" ] && same_options &&
-        [ -z "$(find CMakeLists.txt src tools tests bench -newer "$stamp" \
-            \( -path src -o -path 'src/*' -o -name CMakeLists.txt \) -print -quit 2>/dev/null)" ]
+        [ "$(find "$cache" CMakeLists.txt src tools tests bench -samefile "$cache" \
+            -printf '%T@ %s\n' -o -newer "$stamp" \
+            \( -path src -o -path 'src/*' -o -name CMakeLists.txt \) -print -quit 2>/dev/null)" = \
+            "$made_cache" ]
 }
 build() {
     echo "Building the program in $setup_build/ (the first time takes several minutes)..."
@@ -66,7 +71,7 @@ build() {
     # changed. A changed CMakeLists.txt alone makes the build configure itself.
     configure=:
     if ! same_options; then
-        rm -f "$setup_build/CMakeCache.txt"
+        rm -f "$cache"
         configure=setup_configure
     fi
     : >"$stamp.started"
