@@ -262,6 +262,9 @@ void TestEventListModel::textOrder_data()
         << times("line\\n", 400) + "b" << times("line\\n", 400) + "a" << 1;
     QTest::newRow("alike escaped text, apart in an escape")
         << times("line\\", 400) + "nb" << times("line\\", 400) + "Nb" << 0;
+    // Parting after a backslash: "\\n" is dropped, "\\q" is "q", so that "z" meets "qa".
+    QTest::newRow("alike escaped text, apart inside an escape")
+        << times("line\\", 400) + "nz" << times("line\\", 400) + "qa" << 1;
     QTest::newRow("two lines each, alike for 300 bytes")
         << times("m", 300) + "\nSUMMARY:b" << times("M", 300) + "\nSUMMARY:a" << 1;
 }
