@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <span>
 
 namespace {
 
@@ -15,7 +16,7 @@ public:
         return quint32(m_state >> 33);
     }
     int below(int n) { return int(next() % quint32(n)); }
-    template <typename T, size_t N> const T &pick(const T (&items)[N]) { return items[below(N)]; }
+    const char *pick(std::span<const char *const> items) { return items[below(int(items.size()))]; }
 
 private:
     quint64 m_state = 0x5eed;
@@ -33,6 +34,50 @@ const char *const words[] = {"project",   "review",  "budget",   "planning",    
                              "naïve",     "déjà",    "\"beta\""};
 const char *const rooms[] = {"Room 4", "Hall A", "Board room", "Café Lumière", "Lab 2"};
 
+const char *const asciiFirstNames[] = {"Anna",  "Bjorn", "Chloe", "David", "Eva",   "Farid",
+                                       "Greta", "Hiro",  "Ines",  "Jonas", "Karin", "Luis",
+                                       "Maja",  "Noah",  "Oskar", "Paula", "Rene",  "Sofia"};
+const char *const asciiLastNames[] = {"Muller", "Smith",  "Garcia", "Rossi", "Nowak", "Dubois",
+                                      "Jensen", "Tanaka", "Weber",  "Novak", "Silva", "Kowalski"};
+const char *const asciiWords[] = {"project",   "review",  "budget",   "planning",      "meeting",
+                                  "design",    "release", "customer", "workshop",      "quarterly",
+                                  "team",      "update",  "kick-off", "retrospective", "training",
+                                  "interview", "sync",    "roadmap",  "street",        "cafe",
+                                  "naive",     "again",   "\"beta\""};
+const char *const asciiRooms[] = {"Room 4", "Hall A", "Board room", "Cafe Lumiere", "Lab 2"};
+
+const char *const worldFirstNames[] = {"Jürgen", "Käthe",  "Γιώργος", "Ελένη", "Дмитрий",
+                                       "Ольга",  "ひろし", "さくら",  "Anna",  "Sofia"};
+const char *const worldLastNames[] = {"Müller", "Weiß",    "Παπαδόπουλος", "Οικονόμου",
+                                      "Иванов", "Петрова", "田中",         "佐藤"};
+const char *const worldWords[] = {
+    "Besprechung", "Überprüfung", "Straße", "Größe",          "Fortschritt",  "Bürozeit",
+    "συνάντηση",   "έργο",        "ομάδα",  "προϋπολογισμός", "σχέδιο",       "встреча",
+    "проект",      "бюджет",      "обзор",  "команда",        "планирование", "会議",
+    "予算",        "設計",        "東京",   "レビュー",       "打ち合わせ",   "\"beta\""};
+const char *const worldRooms[] = {"Raum 4", "Αίθουσα Α", "Зал 2", "会議室 3", "Büro 7"};
+
+struct Wording
+{
+    std::span<const char *const> firstNames;
+    std::span<const char *const> lastNames;
+    std::span<const char *const> words;
+    std::span<const char *const> rooms;
+};
+
+Wording wording(GeneratedWords kind)
+{
+    switch (kind) {
+    case GeneratedWords::Ascii:
+        return {asciiFirstNames, asciiLastNames, asciiWords, asciiRooms};
+    case GeneratedWords::World:
+        return {worldFirstNames, worldLastNames, worldWords, worldRooms};
+    case GeneratedWords::Mixed:
+        break;
+    }
+    return {firstNames, lastNames, words, rooms};
+}
+
 template <typename... Values> QByteArray format(const char *pattern, Values... values)
 {
     char text[128];
@@ -40,13 +85,13 @@ template <typename... Values> QByteArray format(const char *pattern, Values... v
     return text;
 }
 
-QByteArray sentence(Random &random, int wordCount)
+QByteArray sentence(Random &random, const Wording &wording, int wordCount)
 {
     QByteArray text;
     for (int i = 0; i < wordCount; ++i) {
         if (i > 0)
             text += random.below(9) == 0 ? "\\, " : " ";
-        text += random.pick(words);
+        text += random.pick(wording.words);
     }
     return text;
 }
@@ -74,7 +119,7 @@ QByteArray stamp(int year, int month, int day, int hour, int minute)
     return format("%04d%02d%02dT%02d%02d00", year, month, day, hour, minute);
 }
 
-void writeEvent(QByteArray &out, Random &random, int index)
+void writeEvent(QByteArray &out, Random &random, const Wording &wording, int index)
 {
     const int year = 2020 + random.below(10);
     const int month = 1 + random.below(12);
@@ -97,23 +142,25 @@ void writeEvent(QByteArray &out, Random &random, int index)
                                                              hour + (minute + minutes) / 60,
                                                              (minute + minutes) % 60));
     }
-    writeFolded(out, "SUMMARY:" + sentence(random, 3 + random.below(4)));
-    writeFolded(out, "DESCRIPTION:" + sentence(random, 6 + random.below(10)) + "\\n\\n" +
-                         sentence(random, 3 + random.below(6)));
-    writeFolded(out, QByteArray("LOCATION:") + random.pick(rooms) + "\\, Building " +
+    writeFolded(out, "SUMMARY:" + sentence(random, wording, 3 + random.below(4)));
+    writeFolded(out, "DESCRIPTION:" + sentence(random, wording, 6 + random.below(10)) + "\\n\\n" +
+                         sentence(random, wording, 3 + random.below(6)));
+    writeFolded(out, QByteArray("LOCATION:") + random.pick(wording.rooms) + "\\, Building " +
                          QByteArray::number(1 + random.below(9)) + "\\nMain street " +
                          QByteArray::number(1 + random.below(99)));
-    writeFolded(out, QByteArray("CATEGORIES:") + random.pick(words) + "," + random.pick(words));
+    writeFolded(out, QByteArray("CATEGORIES:") + random.pick(wording.words) + "," +
+                         random.pick(wording.words));
     writeFolded(out, "STATUS:CONFIRMED");
     writeFolded(out, "SEQUENCE:" + QByteArray::number(random.below(3)));
     if (index % 5 == 0)
         writeFolded(out, "RRULE:FREQ=WEEKLY;COUNT=" + QByteArray::number(2 + random.below(8)));
-    const QByteArray organizer = QByteArray(random.pick(firstNames)) + " " + random.pick(lastNames);
+    const QByteArray organizer =
+        QByteArray(random.pick(wording.firstNames)) + " " + random.pick(wording.lastNames);
     writeFolded(out, "ORGANIZER;CN=\"" + organizer + "\":mailto:organizer@example.org");
     const int attendees = 1 + random.below(3);
     for (int i = 0; i < attendees; ++i) {
-        const QByteArray first = random.pick(firstNames);
-        const QByteArray last = random.pick(lastNames);
+        const QByteArray first = random.pick(wording.firstNames);
+        const QByteArray last = random.pick(wording.lastNames);
         const QByteArray address = format("p%d.%d@example.org", index, i);
         writeFolded(out, "ATTENDEE;CN=\"" + first + " " + last +
                              "\";ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;RSVP=TRUE;EMAIL=\"" +
@@ -121,7 +168,7 @@ void writeEvent(QByteArray &out, Random &random, int index)
     }
     writeFolded(out, "BEGIN:VALARM");
     writeFolded(out, "ACTION:DISPLAY");
-    writeFolded(out, "DESCRIPTION:Reminder: " + sentence(random, 3));
+    writeFolded(out, "DESCRIPTION:Reminder: " + sentence(random, wording, 3));
     writeFolded(out, "TRIGGER:-PT15M");
     writeFolded(out, "END:VALARM");
     writeFolded(out, "END:VEVENT");
@@ -129,7 +176,7 @@ void writeEvent(QByteArray &out, Random &random, int index)
 
 } // namespace
 
-bool writeGeneratedCalendar(const QString &path, int events)
+bool writeGeneratedCalendar(const QString &path, int events, GeneratedWords words)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -142,8 +189,9 @@ bool writeGeneratedCalendar(const QString &path, int events)
         "DTSTART:19961027T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
         "END:VTIMEZONE\r\n";
     Random random;
+    const Wording chosen = wording(words);
     for (int i = 1; i <= events; ++i) {
-        writeEvent(out, random, i);
+        writeEvent(out, random, chosen, i);
         if (out.size() > (8 << 20)) {
             if (file.write(out) != out.size())
                 return false;

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const QString error = writeCsvFile(list, csv);
+        const QString error = writeCsvFile(list, list, csv);
         times.append(timer.nsecsElapsed() / 1e6);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "bench_csv: %s\n", qPrintable(error));

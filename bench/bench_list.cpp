@@ -79,12 +79,12 @@ int main(int argc, char **argv)
         }
     });
     std::printf("  %-34s %9.1f ms\n", "scroll: 20 pages painted", scroll);
-    QString copied;
+    QByteArray copied;
     const double selectAndCopy = milliseconds([&] {
         view.selectAll();
         copied = view.selectedRowsText();
     });
-    std::printf("  %-34s %9.1f ms (%lld characters)\n", "select all and copy", selectAndCopy,
+    std::printf("  %-34s %9.1f ms (%lld bytes)\n", "select all and copy", selectAndCopy,
                 static_cast<long long>(copied.size()));
     const double sortSelected = milliseconds([&] {
         view.sortBy(Summary, Qt::AscendingOrder);

@@ -5,6 +5,10 @@
 // that its peak memory is its own.
 //
 //   bench_reader [--events N,N,... (empty: none)] [--line-mib N (0: none)] [--keep DIR]
+//                [--words mixed|ascii|world]
+//
+// --words chooses the words of the generated calendars' texts: English with
+// a few accented words, English alone, or German, Greek, Russian and Japanese.
 
 #include "CalendarCache.h"
 #include "EventList.h"
@@ -141,6 +145,8 @@ int main(int argc, char **argv)
     QList<int> sizes{10000, 100000, 1000000};
     int lineMebibytes = 100;
     QString keep;
+    GeneratedWords words = GeneratedWords::Mixed;
+    QString wordsName;
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == u"--events") {
             sizes.clear();
@@ -150,6 +156,18 @@ int main(int argc, char **argv)
             lineMebibytes = arguments[i + 1].toInt();
         } else if (arguments[i] == u"--keep") {
             keep = arguments[i + 1];
+        } else if (arguments[i] == u"--words") {
+            wordsName = arguments[i + 1];
+            if (wordsName == u"ascii") {
+                words = GeneratedWords::Ascii;
+            } else if (wordsName == u"world") {
+                words = GeneratedWords::World;
+            } else if (wordsName == u"mixed") {
+                wordsName.clear();
+            } else {
+                std::fprintf(stderr, "bench_reader: --words takes mixed, ascii or world\n");
+                return 2;
+            }
         }
     }
     QTemporaryDir temporary;
@@ -168,8 +186,12 @@ int main(int argc, char **argv)
         return child.waitForFinished(-1) && child.exitCode() == 0;
     };
     for (const int events : sizes) {
-        if (!run(QStringLiteral("bench-%1.ics").arg(events), events,
-                 [events](const QString &file) { return writeGeneratedCalendar(file, events); }))
+        const QString name = wordsName.isEmpty()
+                                 ? QStringLiteral("bench-%1.ics").arg(events)
+                                 : QStringLiteral("bench-%1-%2.ics").arg(events).arg(wordsName);
+        if (!run(name, events, [events, words](const QString &file) {
+                return writeGeneratedCalendar(file, events, words);
+            }))
             return 1;
     }
     if (lineMebibytes > 0 && !run(QStringLiteral("bench-line-%1mib.ics").arg(lineMebibytes), 1,

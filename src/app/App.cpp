@@ -373,7 +373,8 @@ void App::setDateRange()
 void App::ExportDataCSV()
 {
     Window1 *window = Window1::instance();
-    exportListToCsv(*this, window->listModel(), window);
+    const EventListModel &list = window->listModel();
+    exportListToCsv(*this, list, list, window);
 }
 
 MySqlSettings App::connectionSettings()

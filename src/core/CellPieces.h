@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <functional>
 
 // A table that hands out the whole text of a cell (its Qt::EditRole) as
@@ -9,7 +9,7 @@
 class CellPieces
 {
 public:
-    using Take = std::function<bool(QByteArray)>;
+    using Take = std::function<bool(QByteArrayView)>;
 
     virtual ~CellPieces() = default;
 

@@ -6,18 +6,9 @@ namespace {
 
 constexpr qsizetype pieceSize = 16 * 1024;
 
-// The bytes that `text` takes as UTF-8, at most a few more.
-qsizetype utf8Size(QStringView text)
-{
-    qsizetype size = 0;
-    for (const QChar c : text)
-        size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
-    return size;
-}
-
 } // namespace
 
-bool forEachUtf8Piece(QStringView text, const std::function<bool(QByteArray)> &take)
+bool forEachUtf8Piece(QStringView text, const std::function<bool(QByteArrayView)> &take)
 {
     for (qsizetype at = 0; at < text.size();) {
         qsizetype end = std::min(at + pieceSize, text.size());
@@ -29,15 +20,4 @@ bool forEachUtf8Piece(QStringView text, const std::function<bool(QByteArray)> &t
         at = end;
     }
     return true;
-}
-
-QByteArray toUtf8InPieces(QStringView text)
-{
-    QByteArray bytes;
-    bytes.reserve(utf8Size(text));
-    forEachUtf8Piece(text, [&bytes](const QByteArray &piece) {
-        bytes += piece;
-        return true;
-    });
-    return bytes;
 }

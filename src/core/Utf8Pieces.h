@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <functional>
 
@@ -11,7 +11,4 @@
 // Hands `text` to `take` as UTF-8 pieces of a few thousand characters each,
 // never splitting a character; stops as soon as `take` returns false and
 // returns false then.
-bool forEachUtf8Piece(QStringView text, const std::function<bool(QByteArray)> &take);
-
-// `text` as UTF-8, converted piece by piece into room taken once.
-QByteArray toUtf8InPieces(QStringView text);
+bool forEachUtf8Piece(QStringView text, const std::function<bool(QByteArrayView)> &take);

@@ -24,9 +24,13 @@ bool CsvWriter::addField(QStringView text)
 bool CsvWriter::addField(const std::function<bool(const CellPieces::Take &)> &forEachPiece)
 {
     m_block += '"';
-    const bool written = forEachPiece([this](QByteArray piece) {
+    const bool written = forEachPiece([this](QByteArrayView piece) {
         // A double quote is one byte in UTF-8, never part of another character.
-        m_block += piece.replace('"', "\"\"");
+        for (qsizetype quote = piece.indexOf('"'); quote >= 0; quote = piece.indexOf('"')) {
+            m_block.append(piece.first(quote + 1)).append('"');
+            piece = piece.sliced(quote + 1);
+        }
+        m_block.append(piece);
         return m_block.size() < longLine || writeBlock();
     });
     m_block += "\";";
@@ -60,7 +64,7 @@ bool CsvWriter::writeBlock()
     return complete;
 }
 
-bool writeCsv(const QAbstractItemModel &model, QIODevice &device)
+bool writeCsv(const QAbstractItemModel &model, const CellPieces &cells, QIODevice &device)
 {
     CsvWriter writer(device);
     const int columns = model.columnCount();
@@ -69,29 +73,25 @@ bool writeCsv(const QAbstractItemModel &model, QIODevice &device)
         written = writer.addField(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     written = written && writer.endLine();
 
-    const auto *const pieces = dynamic_cast<const CellPieces *>(&model);
     const int rows = model.rowCount();
     for (int r = 0; r < rows && written; ++r) {
         for (int c = 0; c < columns && written; ++c) {
-            written = pieces
-                          ? writer.addField([&](const CellPieces::Take &take) {
-                                return pieces->forEachCellPiece(r, c, take);
-                            })
-                          : writer.addField(model.data(model.index(r, c), Qt::EditRole).toString());
+            written = writer.addField(
+                [&](const CellPieces::Take &take) { return cells.forEachCellPiece(r, c, take); });
         }
         written = written && writer.endLine();
     }
     return written && writer.finish();
 }
 
-QString writeCsvFile(const QAbstractItemModel &model, const QString &path)
+QString writeCsvFile(const QAbstractItemModel &model, const CellPieces &cells, const QString &path)
 {
     QSaveFile file(path);
     // Unbuffered: the writer hands over whole blocks and learns of a failure
     // with its cause at once, not at a later flush that may have lost it.
     try {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeCsv(model, file) &&
-            file.commit())
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+            writeCsv(model, cells, file) && file.commit())
             return {};
     } catch (const std::bad_alloc &) {
         // The part written beside it goes with `file`.

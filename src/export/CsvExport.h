@@ -37,16 +37,15 @@ private:
 };
 
 // Writes the model's column headings, then each of its rows in order, the
-// cells' whole texts (Qt::EditRole), which the list may display cut short;
-// from a model that is also CellPieces, a piece at a time.
-// False when the device refused data.
-bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
+// cells' whole texts as `cells` hands them out a piece at a time (the list
+// may display them cut short). False when the device refused data.
+bool writeCsv(const QAbstractItemModel &model, const CellPieces &cells, QIODevice &device);
 
 // Writes the CSV file `path` whole or not at all: beside it first, then
 // renamed over it, so a failure leaves a file of that name as it was.
 // Returns the text to show when that failed, also when memory ran out,
 // empty for success.
-QString writeCsvFile(const QAbstractItemModel &model, const QString &path);
+QString writeCsvFile(const QAbstractItemModel &model, const CellPieces &cells, const QString &path);
 
 // "2024-05-15_work.ics_export.csv" for work.ics exported on 15 May 2024.
 QString suggestedCsvName(const Date &today, const QString &calendarFile);

@@ -5,7 +5,8 @@
 #include "Cursor.h"
 #include "FileDialog.h"
 
-void exportListToCsv(AppContext &app, const QAbstractItemModel &list, QWidget *parent)
+void exportListToCsv(AppContext &app, const QAbstractItemModel &list, const CellPieces &cells,
+                     QWidget *parent)
 {
     Cursor::showArrow();
     FileDialog dialog(parent, QStringLiteral("Export to CSV"));
@@ -19,6 +20,6 @@ void exportListToCsv(AppContext &app, const QAbstractItemModel &list, QWidget *p
     dialog.clearAway();
     Cursor::showWait();
     // The list as displayed: its rows in their sorted order, its cells' texts.
-    const QString error = writeCsvFile(list, dialog.selectedFiles().constFirst());
+    const QString error = writeCsvFile(list, cells, dialog.selectedFiles().constFirst());
     app.showMessage(error.isEmpty() ? QStringLiteral("Export to CSV successful!") : error);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -37,6 +38,17 @@ std::vector<qsizetype> sortedRows(const EventList &list, int column, Qt::SortOrd
         sortBy([&texts](qsizetype a, qsizetype b) { return texts.compare(a, b) < 0; });
     }
     return rows;
+}
+
+// Makes each tab and line break a blank: inside a cell, one would split it
+// in a spreadsheet. In UTF-8 each is one byte, never part of another
+// character, and a cell seldom has any.
+void blankBreaks(char *begin, char *end)
+{
+    for (const char c : {'\t', '\n', '\r'}) {
+        for (char *p = begin; (p = static_cast<char *>(std::memchr(p, c, size_t(end - p))));)
+            *p++ = ' ';
+    }
 }
 
 } // namespace
@@ -153,25 +165,22 @@ void EventListModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-QString EventListModel::rowsText(QList<int> rows) const
+QByteArray EventListModel::rowsText(QList<int> rows) const
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QString text;
+    QByteArray text;
     for (int row : std::as_const(rows)) {
         if (row < 0 || row >= rowCount())
             continue;
         for (int column = 0; column < columnCount(); ++column) {
             if (column > 0)
-                text += u'\t';
+                text += '\t';
             const qsizetype at = text.size();
             m_list.appendCell(text, m_order[row], column);
-            // A tab or line break inside a cell would split it in a spreadsheet.
-            std::replace_if(
-                text.begin() + at, text.end(),
-                [](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; }, u' ');
+            blankBreaks(text.data() + at, text.data() + text.size());
         }
-        text += u'\n';
+        text += '\n';
     }
     return text;
 }

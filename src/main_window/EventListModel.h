@@ -41,8 +41,8 @@ public:
     bool forEachCellPiece(int row, int column, const Take &take) const override;
 
     // `rows` (shown positions) in the shown order as lines of tab-separated
-    // cells, for pasting into a spreadsheet.
-    QString rowsText(QList<int> rows) const;
+    // cells, for pasting into a spreadsheet, in UTF-8.
+    QByteArray rowsText(QList<int> rows) const;
 
     // Whether an EventColumn sorts by its value rather than its text.
     static bool sortsByNumber(int eventColumn);

@@ -1,7 +1,6 @@
 #include "EventListView.h"
 
 #include "EventListHeader.h"
-#include "Utf8Pieces.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,12 +13,10 @@
 
 namespace {
 
-// `text` as UTF-8 bytes, ready for a paste into another program: converted
-// only when that program asks, a huge text would run out of memory outside
-// any handler.
-std::unique_ptr<QMimeData> readyText(const QString &text)
+// UTF-8 bytes ready for a paste into another program: text converted only
+// when that program asks would run out of memory outside any handler.
+std::unique_ptr<QMimeData> readyText(const QByteArray &bytes)
 {
-    const QByteArray bytes = toUtf8InPieces(text);
     auto ready = std::make_unique<QMimeData>();
     ready->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
     ready->setData(QStringLiteral("text/plain"), bytes);
@@ -89,7 +86,7 @@ void EventListView::markSorted()
     horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
 }
 
-QString EventListView::selectedRowsText() const
+QByteArray EventListView::selectedRowsText() const
 {
     QList<int> rows;
     const QModelIndexList selected = selectionModel()->selectedRows();

@@ -25,8 +25,8 @@ public:
     // (std::bad_alloc), the rows and the marked heading stay as they were.
     void sortBy(int column, Qt::SortOrder order);
 
-    // The selected rows as tab-separated lines.
-    QString selectedRowsText() const;
+    // The selected rows as tab-separated lines, in UTF-8.
+    QByteArray selectedRowsText() const;
 
 signals:
     // Copy ran out of memory: the clipboard holds what it held.

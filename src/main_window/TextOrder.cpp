@@ -9,8 +9,6 @@
 
 namespace {
 
-// The bytes of whole texts decoded and folded at a time.
-constexpr qsizetype pieceBytes = 4096;
 // The units of a block of keys.
 constexpr qsizetype blockUnits = 16 * 1024;
 
@@ -47,7 +45,7 @@ public:
     // `atStart`: nothing of the cleaned text comes before `rest`, so that a
     // byte-order mark there is dropped, as QString::fromUtf8 drops it.
     FoldedPieces(QStringView folded, QByteArrayView rest, TextClean clean, bool atStart)
-        : m_folded(folded), m_rest(rest), m_cleaner(clean),
+        : m_folded(folded), m_rest({rest, clean}),
           m_decoder(QStringDecoder::Utf8, atStart ? QStringDecoder::Flag::Default
                                                   : QStringDecoder::Flag::ConvertInitialBom)
     {}
@@ -56,12 +54,10 @@ public:
     QStringView next()
     {
         QStringView piece = std::exchange(m_folded, {});
-        while (piece.isEmpty() && !m_rest.isEmpty()) {
-            const QByteArrayView written = m_rest.first(wholeCharactersSize(m_rest, pieceBytes));
-            m_rest = m_rest.sliced(written.size());
-            m_cleaned.resize(written.size() + 1);
-            const QByteArrayView bytes(m_cleaned.data(),
-                                       m_cleaner.clean(written, m_cleaned.data()));
+        while (piece.isEmpty()) {
+            const QByteArrayView bytes = m_rest.next();
+            if (bytes.isEmpty())
+                break;
             m_units.resize(m_decoder.requiredSpace(bytes.size()));
             piece = QStringView(m_units.data(), appendFolded(m_units.data(), bytes, m_decoder));
         }
@@ -70,11 +66,9 @@ public:
 
 private:
     QStringView m_folded;
-    QByteArrayView m_rest;
-    TextCleaner m_cleaner;
+    CleanPieces m_rest;
     QStringDecoder m_decoder;
-    QVarLengthArray<char, pieceBytes + 1> m_cleaned;
-    QVarLengthArray<QChar, pieceBytes + 1> m_units;
+    QVarLengthArray<QChar, cleanPieceBytes + 1> m_units;
 };
 
 int compareFolded(FoldedPieces &first, FoldedPieces &second)

@@ -66,9 +66,8 @@ WrittenText EventLines::written(int column, QByteArray &scratch) const
     }
 }
 
-QByteArrayView EventLines::text(int column, QByteArray &scratch) const
+QByteArrayView EventLines::cleaned(WrittenText text, QByteArray &scratch)
 {
-    const WrittenText text = written(column, scratch);
     if (text.clean == TextClean::AsWritten || !text.value.contains('\\'))
         return text.value;
     if (text.value.data() >= scratch.constData() &&

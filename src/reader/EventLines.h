@@ -25,10 +25,15 @@ public:
 
     // The text of cell `column` (Summary to Attendees): a view into the lines
     // when it is part of them as it stands, otherwise made in `scratch`.
-    QByteArrayView text(int column, QByteArray &scratch) const;
+    QByteArrayView text(int column, QByteArray &scratch) const
+    {
+        return cleaned(written(column, scratch), scratch);
+    }
     // The same before cleaning: the value as the lines write it, made in
     // `scratch` where several lines are joined or attendees listed.
     WrittenText written(int column, QByteArray &scratch) const;
+    // `text`, from written() with the same `scratch`, cleaned whole.
+    static QByteArrayView cleaned(WrittenText text, QByteArray &scratch);
 
 private:
     static constexpr int capturedKinds = int(LineKind::Attendee) - int(LineKind::Start) + 1;

@@ -26,8 +26,6 @@ constexpr int listMargin = 70;
 constexpr qsizetype maxShownCells = 4096;
 // The room of a list's scratch buffer that is kept for the next cell.
 constexpr qsizetype keptScratch = 1 << 20;
-// The bytes of a value cleaned at a time for forEachCellPiece().
-constexpr qsizetype cellPieceBytes = 64 * 1024;
 
 bool isTextColumn(int column)
 {
@@ -72,7 +70,6 @@ private:
     QHash<double, quint32> m_hoursIndex;
     std::vector<qsizetype> m_hoursCharacters;
     QByteArray m_scratch;
-    QByteArray m_cleaned;
 };
 
 EventListBuilder::EventListBuilder(const ListRequest &request, EventList &list)
@@ -183,20 +180,12 @@ void EventListBuilder::completeEvent(const EventLines &lines, qsizetype linesBeg
             break;
         default:
             // A column at its widest needs no more measuring. A cell has no
-            // more characters than bytes: most need no counting.
+            // more characters than bytes, as cleaning never makes more: most
+            // need no counting.
             if (m_widths[column] < widestColumn) {
-                // Cleaning never makes more bytes; only as much of a value is
-                // cleaned as a column can show.
                 const WrittenText cell = lines.written(column, m_scratch);
-                if (cell.value.size() * pointsPerCharacter <= m_widths[column])
-                    break;
-                if (cell.clean == TextClean::AsWritten || !cell.value.contains('\\')) {
-                    widen(column, characterCount(cell.value, widestCharacters));
-                } else {
-                    m_cleaned.truncate(0);
-                    appendCleanStart(m_cleaned, cell.value, cell.clean, widestCharacters);
-                    widen(column, characterCount(m_cleaned));
-                }
+                if (cell.value.size() * pointsPerCharacter > m_widths[column])
+                    widen(column, cleanCharacterCount(cell, widestCharacters));
             }
             break;
         }
@@ -398,59 +387,57 @@ QByteArrayView EventList::textBytes(qsizetype row, int listColumn, CellBuffer &b
 
 QString EventList::shownText(qsizetype row, int listColumn) const
 {
-    // Cleaned only as far as shown: a huge value is never cleaned whole.
     const WrittenText text =
         eventLines(row, m_cells).written(columns[listColumn], m_cells.m_scratch);
-    QByteArray start;
-    const bool more = appendCleanStart(start, text.value, text.clean, shownCharacters);
-    QString cell = utf8Text(start);
-    if (more)
-        cell += u'…';
+    QString cell;
+    if (text.value.size() <= shownCharacters) {
+        // Cleaning makes no more bytes, and no text more characters than
+        // bytes: it is shown whole and cleaned whole.
+        cell = utf8Text(EventLines::cleaned(text, m_cells.m_scratch));
+    } else {
+        // Cleaned only as far as shown: a huge value is never cleaned whole.
+        QByteArray start;
+        const bool more = appendCleanStart(start, text.value, text.clean, shownCharacters);
+        cell = utf8Text(start);
+        if (more)
+            cell += u'…';
+    }
     dropHugeScratch();
     return cell;
 }
 
-void EventList::appendCell(QString &text, qsizetype row, int listColumn) const
+void EventList::appendCell(QByteArray &bytes, qsizetype row, int listColumn) const
 {
     if (!hasCell(row, listColumn))
         return;
     if (!isTextColumn(columns[listColumn])) {
-        text += formattedCell(row, listColumn);
+        bytes += formattedCell(row, listColumn).toUtf8();
         return;
     }
-    const QByteArrayView bytes = textBytes(row, listColumn, m_cells);
-    QStringDecoder decoder = utf8Decoder();
-    const qsizetype size = text.size();
-    const qsizetype room = size + decoder.requiredSpace(bytes.size());
-    // Room for a huge value is taken as it is, not doubled.
-    if (room > text.capacity())
-        text.reserve(std::max(room, 2 * size));
-    text.resize(room);
-    text.truncate(decoder.appendToBuffer(text.data() + size, bytes) - text.constData());
+    const WrittenText text =
+        eventLines(row, m_cells).written(columns[listColumn], m_cells.m_scratch);
+    // Cleaning makes no more bytes. Room for a huge value is taken as it is,
+    // not doubled, with the byte after it (a tab or line end in Copy's lines).
+    const qsizetype room = bytes.size() + text.value.size() + 1;
+    if (room > bytes.capacity())
+        bytes.reserve(std::max(room, 2 * bytes.size()));
+    CleanPieces pieces(text);
+    for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+        bytes.append(piece);
     dropHugeScratch();
 }
 
 bool EventList::forEachCellPiece(qsizetype row, int listColumn,
-                                 const std::function<bool(QByteArray)> &take) const
+                                 const std::function<bool(QByteArrayView)> &take) const
 {
     if (!hasCell(row, listColumn))
         return true;
     if (!isTextColumn(columns[listColumn]))
         return forEachUtf8Piece(formattedCell(row, listColumn), take);
-    const WrittenText text =
-        eventLines(row, m_cells).written(columns[listColumn], m_cells.m_scratch);
-    TextCleaner cleaner(text.clean);
-    Utf8Mending mending;
-    QByteArray cleaned;
+    CleanPieces pieces(eventLines(row, m_cells).written(columns[listColumn], m_cells.m_scratch));
     bool going = true;
-    for (QByteArrayView rest = text.value; going && !rest.isEmpty();) {
-        const QByteArrayView piece = rest.first(std::min(rest.size(), cellPieceBytes));
-        rest = rest.sliced(piece.size());
-        cleaned.resize(piece.size() + 1);
-        cleaned.truncate(cleaner.clean(piece, cleaned.data()) - cleaned.constData());
-        going = mending.add(cleaned, take);
-    }
-    going = going && mending.finish(take);
+    for (QByteArrayView piece = pieces.next(); going && !piece.isEmpty(); piece = pieces.next())
+        going = take(piece);
     dropHugeScratch();
     return going;
 }

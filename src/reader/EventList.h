@@ -31,14 +31,15 @@ public:
     qsizetype rowCount() const;
     // The whole text of a cell, as the exports take it.
     QString cell(qsizetype row, int listColumn) const;
-    // Appends the whole text of a cell to `text`, decoded straight into it
-    // (as Copy takes it): a huge one is never held twice as UTF-16.
-    void appendCell(QString &text, qsizetype row, int listColumn) const;
+    // Appends the UTF-8 of a cell's whole text to `bytes` (as Copy takes it),
+    // cleaned piece by piece from the kept lines straight into it: a huge one
+    // is held nowhere else.
+    void appendCell(QByteArray &bytes, qsizetype row, int listColumn) const;
     // Hands the UTF-8 of a cell's whole text to `take` a piece at a time,
-    // cleaned and decoded piece by piece from the kept lines: a huge one is
-    // never held whole. Stops when `take` returns false and returns false then.
+    // cleaned piece by piece from the kept lines: a huge one is never held
+    // whole. Stops when `take` returns false and returns false then.
     bool forEachCellPiece(qsizetype row, int listColumn,
-                          const std::function<bool(QByteArray)> &take) const;
+                          const std::function<bool(QByteArrayView)> &take) const;
 
     // Where cellValue() makes the texts of one list's cells: the captured
     // lines of the event read last and room for a text that its lines do not

@@ -247,23 +247,44 @@ void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean)
     cell.truncate(cleaner.clean(QByteArrayView(first, value.size()), first) - cell.constData());
 }
 
+QByteArrayView CleanPieces::next()
+{
+    while (!m_rest.isEmpty()) {
+        const QByteArrayView written = m_rest.first(wholeCharactersSize(m_rest, cleanPieceBytes));
+        m_rest = m_rest.sliced(written.size());
+        if (m_cleaner.keepsAsItIs(written))
+            return written;
+        const QByteArrayView cleaned(m_cleaned.data(), m_cleaner.clean(written, m_cleaned.data()));
+        if (!cleaned.isEmpty())
+            return cleaned;
+    }
+    return {};
+}
+
+qsizetype cleanCharacterCount(WrittenText text, qsizetype most)
+{
+    qsizetype found = 0;
+    for (CleanPieces pieces(text); found < most;) {
+        const QByteArrayView piece = pieces.next();
+        if (piece.isEmpty())
+            break;
+        found += characterCount(piece, most - found);
+    }
+    return found;
+}
+
 bool appendCleanStart(QByteArray &cell, QByteArrayView value, TextClean clean, qsizetype characters)
 {
-    const qsizetype begin = cell.size();
-    TextCleaner cleaner(clean);
+    CleanPieces pieces({value, clean});
     qsizetype found = 0;
-    while (!value.isEmpty() && found <= characters) {
-        // No fewer bytes than the characters still wanted, as each makes at most one.
-        const qsizetype wanted = std::clamp<qsizetype>(characters + 1 - found, 64, cleanPieceBytes);
-        const QByteArrayView piece = value.first(std::min(value.size(), wanted));
-        value = value.sliced(piece.size());
-        const qsizetype at = cell.size();
-        cell.resize(at + piece.size() + 1);
-        cell.truncate(cleaner.clean(piece, cell.data() + at) - cell.constData());
-        found += characterCount(QByteArrayView(cell).sliced(at));
+    for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+        const qsizetype size = leadingCharactersSize(piece, characters - found);
+        cell.append(piece.first(size));
+        if (size < piece.size())
+            return true;
+        found += characterCount(piece);
     }
-    cell.truncate(begin + leadingCharactersSize(QByteArrayView(cell).sliced(begin), characters));
-    return found > characters;
+    return false;
 }
 
 void appendAttendee(QByteArray &cell, QByteArrayView line)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <limits>
 
 // The values of an event's captured lines (UTF-8), as the list shows them.
@@ -57,6 +58,12 @@ public:
     // at the end of the piece waits for the next one. At the start of a value
     // the output never runs ahead of the piece: `out` may be piece's own bytes.
     char *clean(QByteArrayView piece, char *out);
+    // Whether cleaning `piece` next would give it back as it is.
+    bool keepsAsItIs(QByteArrayView piece) const
+    {
+        return m_clean == TextClean::AsWritten ||
+               (!m_firstPass && !m_secondPass && !piece.contains('\\'));
+    }
 
 private:
     TextClean m_clean;
@@ -70,14 +77,38 @@ private:
 // backslash nor the "r" of "\r"). 0 when none does.
 qsizetype settledSize(QByteArrayView value, qsizetype most);
 
+// The most written bytes of a value that CleanPieces cleans at a time.
+constexpr qsizetype cleanPieceBytes = 4096;
+
+// A text value cleaned a piece at a time from its start, each piece from at
+// most cleanPieceBytes of its written bytes and ending after a whole
+// character: a huge value is cleaned only as far as it is read, and each
+// piece of UTF-8 decodes on its own.
+class CleanPieces
+{
+public:
+    explicit CleanPieces(WrittenText text) : m_rest(text.value), m_cleaner(text.clean) {}
+
+    // The next piece, valid until the next call; empty after the last one.
+    // Bytes that cleaning leaves as they are come where they stand.
+    QByteArrayView next();
+
+private:
+    QByteArrayView m_rest;
+    TextCleaner m_cleaner;
+    std::array<char, cleanPieceBytes + 1> m_cleaned;
+};
+
+// The characters of a text value cleaned, no more than `most` counted, so
+// that a huge value is cleaned only as far as needed.
+qsizetype cleanCharacterCount(WrittenText text, qsizetype most);
+
 // Appends `value`, the textValue() of captured lines, cleaned as `clean` says.
 void appendCleanText(QByteArray &cell, QByteArrayView value, TextClean clean);
 // Appends the first `characters` characters of `value` cleaned, cleaning no
 // further than needed; gives whether the cleaned value has more.
 bool appendCleanStart(QByteArray &cell, QByteArrayView value, TextClean clean,
                       qsizetype characters);
-// The most bytes of a value that appendCleanStart() cleans at a time.
-constexpr qsizetype cleanPieceBytes = 4096;
 
 // Appends the names and addresses of one ATTENDEE line.
 void appendAttendee(QByteArray &cell, QByteArrayView line);

@@ -1,5 +1,7 @@
 #include "CsvTable.h"
 
+#include "Utf8Pieces.h"
+
 #include <QTest>
 
 int TableModel::rowCount(const QModelIndex &parent) const
@@ -24,6 +26,11 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
     return m_table.first().at(section);
+}
+
+bool TableModel::forEachCellPiece(int row, int column, const Take &take) const
+{
+    return forEachUtf8Piece(m_table.at(row + 1).at(column), take);
 }
 
 Table readCsv(const QByteArray &csv)

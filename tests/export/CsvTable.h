@@ -1,16 +1,19 @@
 #pragma once
 
+#include "CellPieces.h"
+
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 
-// A table as lists of texts: a small list model for writing, and a strict
+// A table as lists of texts: a small list model for writing, which hands out
+// its cells' texts in pieces as the CSV export takes them, and a strict
 // reader of the written CSV (fields in double quotes, each followed by ";",
 // "" for a quote inside, records ended by a line feed).
 using Table = QList<QStringList>;
 
-class TableModel : public QAbstractTableModel
+class TableModel : public QAbstractTableModel, public CellPieces
 {
 public:
     // The first row holds the headings.
@@ -21,6 +24,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    bool forEachCellPiece(int row, int column, const Take &take) const override;
 
 private:
     Table m_table;

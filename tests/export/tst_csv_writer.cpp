@@ -87,7 +87,7 @@ void TestCsvWriter::lines()
     const TableModel model(table);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QVERIFY(writeCsv(model, buffer));
+    QVERIFY(writeCsv(model, model, buffer));
     QCOMPARE(buffer.data(), csv);
     QCOMPARE(readCsv(buffer.data()), table);
 }
@@ -100,7 +100,7 @@ void TestCsvWriter::writtenInBlocksOfWholeLines()
     const TableModel model(table);
     RecordingDevice device;
     device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QVERIFY(writeCsv(model, device));
+    QVERIFY(writeCsv(model, model, device));
 
     // The file goes out while the rows are read, never whole.
     QVERIFY2(device.writes.size() > 3, qPrintable(QString::number(device.writes.size())));
@@ -119,7 +119,7 @@ void TestCsvWriter::longCellWrittenInPieces()
     const TableModel model(table);
     RecordingDevice device;
     device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QVERIFY(writeCsv(model, device));
+    QVERIFY(writeCsv(model, model, device));
 
     // It goes out while it is converted, never whole.
     QVERIFY2(device.writes.size() > 3, qPrintable(QString::number(device.writes.size())));
@@ -147,7 +147,7 @@ void TestCsvWriter::writeFailureIsReported()
     RecordingDevice device;
     device.capacity = capacity;
     device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QVERIFY(!writeCsv(model, device));
+    QVERIFY(!writeCsv(model, model, device));
     QCOMPARE(device.errorString(), QStringLiteral("No space left on device"));
     QCOMPARE(device.writes.join().size(), capacity);
 }
@@ -158,7 +158,7 @@ void TestCsvWriter::realDeviceFailure()
     if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         QSKIP("/dev/full cannot be opened here");
     const TableModel model(Table{{"Summary"}, {"x"}});
-    QVERIFY(!writeCsv(model, full));
+    QVERIFY(!writeCsv(model, model, full));
     QCOMPARE(full.error(), QFileDevice::ResourceError);
 }
 

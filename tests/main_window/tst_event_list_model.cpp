@@ -1,5 +1,6 @@
 #include "CalendarCache.h"
 #include "CsvExport.h"
+#include "CsvTable.h"
 #include "EventListModel.h"
 #include "KeptLines.h"
 #include "ListRequest.h"
@@ -8,7 +9,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
-#include <QIdentityProxyModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -262,6 +262,9 @@ void TestEventListModel::textOrder_data()
         << times("line\\n", 400) + "b" << times("line\\n", 400) + "a" << 1;
     QTest::newRow("alike escaped text, apart in an escape")
         << times("line\\", 400) + "nb" << times("line\\", 400) + "Nb" << 0;
+    // Parting after a backslash: "\\n" is dropped, "\\q" is "q", so that "z" meets "qa".
+    QTest::newRow("alike escaped text, apart inside an escape")
+        << times("line\\", 400) + "nz" << times("line\\", 400) + "qa" << 1;
     QTest::newRow("two lines each, alike for 300 bytes")
         << times("m", 300) + "\nSUMMARY:b" << times("M", 300) + "\nSUMMARY:a" << 1;
 }
@@ -357,7 +360,7 @@ void TestEventListModel::rowsText()
     model.setList(list(shown));
     // Shown by summary: Alpha beta Beta delta gamma.
     model.sort(shown[Summary] ? int(shown.mid(0, Summary).count(1)) : -1, Qt::AscendingOrder);
-    QCOMPARE(model.rowsText(rows), text);
+    QCOMPARE(model.rowsText(rows), text.toUtf8());
 }
 
 void TestEventListModel::keepsTheModelRules()
@@ -426,8 +429,8 @@ void TestEventListModel::csvInPieces()
     for (int row = 0; row < model.rowCount(); ++row) {
         for (int column = 0; column < model.columnCount(); ++column) {
             QByteArray joined;
-            QVERIFY(model.forEachCellPiece(row, column, [&joined](const QByteArray &piece) {
-                joined += piece;
+            QVERIFY(model.forEachCellPiece(row, column, [&joined](QByteArrayView piece) {
+                joined.append(piece);
                 return utf8Text(piece).toUtf8() == piece;
             }));
             QVERIFY2(joined == model.cell(row, column).toUtf8(),
@@ -435,14 +438,13 @@ void TestEventListModel::csvInPieces()
         }
     }
     // So the file has the same bytes as from each cell's whole text, which a
-    // model that hands out no pieces gives.
-    QIdentityProxyModel whole;
-    whole.setSourceModel(&model);
+    // table of those texts gives.
+    const TableModel whole(modelTable(model));
     QBuffer inPieces;
     QBuffer fromWhole;
     QVERIFY(inPieces.open(QIODevice::WriteOnly) && fromWhole.open(QIODevice::WriteOnly));
-    QVERIFY(writeCsv(model, inPieces));
-    QVERIFY(writeCsv(whole, fromWhole));
+    QVERIFY(writeCsv(model, model, inPieces));
+    QVERIFY(writeCsv(whole, whole, fromWhole));
     QCOMPARE(inPieces.data().size(), fromWhole.data().size());
     QVERIFY(inPieces.data() == fromWhole.data());
 }

@@ -166,7 +166,7 @@ void TestHugeCells::copyTakesWholeValues()
     QString expected;
     for (const QStringList &row : std::as_const(m_rows))
         expected += row.join(u'\t') + u'\n';
-    QVERIFY(m_model->rowsText({0, 1, 2}) == expected);
+    QVERIFY(m_model->rowsText({0, 1, 2}) == expected.toUtf8());
 }
 
 void TestHugeCells::csvTakesWholeValues()
@@ -176,7 +176,7 @@ void TestHugeCells::csvTakesWholeValues()
         expected += '"' + row.join(QStringLiteral("\";\"")).toUtf8() + "\";\n";
     QBuffer csv;
     csv.open(QIODevice::WriteOnly);
-    QVERIFY(writeCsv(*m_model, csv));
+    QVERIFY(writeCsv(*m_model, *m_model, csv));
     QCOMPARE(csv.data().size(), expected.size());
     QVERIFY(csv.data() == expected);
 }

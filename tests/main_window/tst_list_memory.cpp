@@ -500,13 +500,15 @@ void TestListMemory::paste_data()
     QTest::addColumn<QString>("told");
     QTest::addColumn<QString>("pasted");
 
-    // The rows' text once as UTF-16 and once as UTF-8 fits: the clipboard
-    // holds the bytes, which the paste takes as they are.
+    // The clipboard holds the rows' bytes, which the paste takes as they are.
     const qint64 rows = QByteArray("0001\tsmall\n0002\t\n").size() + hugeBytes;
-    QTest::newRow("copied") << quint64(512) << QString()
-                            << QStringLiteral("0 %1 0001 small 0002 x").arg(rows);
-    // Not both: Copy says so and the clipboard holds what it held.
-    QTest::newRow("refused") << quint64(320)
+    const QString copied = QStringLiteral("0 %1 0001 small 0002 x").arg(rows);
+    QTest::newRow("copied") << quint64(512) << QString() << copied;
+    // Copy writes them straight from the kept lines: they fit where their
+    // text as UTF-16 would not.
+    QTest::newRow("copied in the room of the bytes") << quint64(192) << QString() << copied;
+    // Not even they fit: Copy says so and the clipboard holds what it held.
+    QTest::newRow("refused") << quint64(96)
                              << QStringLiteral(
                                     "The selected rows could not be copied: not enough memory")
                              << QStringLiteral("0 13 copied before");
