@@ -211,6 +211,15 @@ void App::requestAppleEvent(const AppleEvent &event)
     deliver([this, event] { Event_HandleAppleEvent(event, event.eventClass(), event.eventID()); });
 }
 
+void App::requestRefusal(const QUrl &url)
+{
+    deliver([this, url] {
+        showMessage(QStringLiteral(
+                        "The calendar file %1 could not be opened: its host %2 is not this machine")
+                        .arg(url.toString(), url.host()));
+    });
+}
+
 void App::requestActivation()
 {
     // A modal window keeps the focus: it comes back at once, with the main
@@ -229,6 +238,7 @@ void App::takeRequestsFrom(ApplicationBus &bus)
     m_bus = &bus;
     connect(&bus, &ApplicationBus::activateRequested, this, &App::requestActivation);
     connect(&bus, &ApplicationBus::appleEventReceived, this, &App::requestAppleEvent);
+    connect(&bus, &ApplicationBus::fileElsewhereRefused, this, &App::requestRefusal);
     bus.passRequests();
 }
 
