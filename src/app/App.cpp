@@ -7,6 +7,7 @@
 #include "MenuBar1.h"
 #include "MySqlCheck.h"
 #include "MySqlExport.h"
+#include "QuitSignals.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
 #include "Version.h"
@@ -85,6 +86,8 @@ void App::Event_Open(const QString &updateServer)
 {
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
+    // Not before: a quit would save settings not read yet.
+    QuitSignals::quitOnSignals(*this);
     if (!m_readProblem.isEmpty())
         showMessage(std::exchange(m_readProblem, QString()));
     m_gate.open();

@@ -1,6 +1,7 @@
 #include "App.h"
 #include "ApplicationBus.h"
 #include "FileTypes.h"
+#include "QuitSignals.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -15,6 +16,9 @@ constexpr int startAttempts = 3;
 
 int main(int argc, char **argv)
 {
+    // Before anything that takes time: no signal may end it without its
+    // settings.
+    QuitSignals::catchSignals();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "orvanel: no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
