@@ -40,8 +40,8 @@ class ServedObject : public QObject, public QDBusContext
 
 } // namespace
 
-// Runs in the bus's own thread. Each call is answered as soon as its request
-// has been kept for the main thread, which runs it from its event loop
+// Runs in the bus's own thread. Each call is answered as soon as its requests
+// have been kept for the main thread, which runs them from its event loop
 // afterwards.
 class ApplicationAdaptor : public QDBusAbstractAdaptor
 {
