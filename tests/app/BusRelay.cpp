@@ -1,6 +1,7 @@
 #include "BusRelay.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <fcntl.h>
 #include <poll.h>
@@ -91,7 +92,7 @@ void BusRelay::release()
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(m_wake[1], &byte, 1);
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_releasing; });
+    m_changed.wait(lock, [this] { return !m_releasing || m_ended; });
 }
 
 int BusRelay::messages(const QByteArray &bytes)
@@ -118,10 +119,14 @@ int BusRelay::messages(const QByteArray &bytes)
 
 void BusRelay::run()
 {
+    const auto ended = qScopeGuard([this] {
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    });
     pollfd waiting[] = {{m_listening, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-    if (poll(waiting, 2, -1) <= 0 || waiting[1].revents)
-        return;
-    const int client = accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
+    const bool accepting = poll(waiting, 2, -1) > 0 && !waiting[1].revents;
+    const int client = accepting ? accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     const int bus = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = socketAddress(m_busPath);
     if (client < 0 ||

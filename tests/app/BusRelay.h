@@ -61,4 +61,6 @@ private:
     QByteArray m_held;
     bool m_releasing = false;
     bool m_stopping = false;
+    // The relay has ended: either end went, or it never began.
+    bool m_ended = false;
 };
