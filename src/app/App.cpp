@@ -7,6 +7,7 @@
 #include "MenuBar1.h"
 #include "MySqlCheck.h"
 #include "MySqlExport.h"
+#include "QuitSignals.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
 #include "Version.h"
@@ -85,6 +86,8 @@ void App::Event_Open(const QString &updateServer)
 {
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
+    // Not before: a quit would save settings not read yet.
+    QuitSignals::quitOnSignals(*this);
     if (!m_readProblem.isEmpty())
         showMessage(std::exchange(m_readProblem, QString()));
     m_gate.open();
@@ -211,6 +214,15 @@ void App::requestAppleEvent(const AppleEvent &event)
     deliver([this, event] { Event_HandleAppleEvent(event, event.eventClass(), event.eventID()); });
 }
 
+void App::requestRefusal(const QUrl &url)
+{
+    deliver([this, url] {
+        showMessage(QStringLiteral(
+                        "The calendar file %1 could not be opened: its host %2 is not this machine")
+                        .arg(url.toString(), url.host()));
+    });
+}
+
 void App::requestActivation()
 {
     // A modal window keeps the focus: it comes back at once, with the main
@@ -229,6 +241,7 @@ void App::takeRequestsFrom(ApplicationBus &bus)
     m_bus = &bus;
     connect(&bus, &ApplicationBus::activateRequested, this, &App::requestActivation);
     connect(&bus, &ApplicationBus::appleEventReceived, this, &App::requestAppleEvent);
+    connect(&bus, &ApplicationBus::fileElsewhereRefused, this, &App::requestRefusal);
     bus.passRequests();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QUrl>
 #include <functional>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     void requestOpenDocument(const QString &document);
     void requestAppleEvent(const AppleEvent &event);
     void requestActivation();
+    // A file: URL of another machine, which is not opened: a message says
+    // so in its turn.
+    void requestRefusal(const QUrl &url);
     // Takes the requests of later starts that arrive on the session bus,
     // also those answered before; the bus takes no call once the program
     // begins to quit, and lets go of its name once the settings are saved.

@@ -21,6 +21,16 @@ constexpr int handOverTimeoutMs = 10000;
 // waits on the keyring: a later start waits for the name longer than that.
 static_assert(handOverTimeoutMs > CredentialStore::TimeoutMs);
 
+// An "aevt"/"odoc" event whose direct object lists `files`; none when there
+// are none.
+AppleEvent openDocuments(const QStringList &files)
+{
+    AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
+    if (!files.isEmpty())
+        event.setDescListParam(QStringLiteral("----"), files);
+    return event;
+}
+
 // The object on the bus; a call that comes once the bus is closed is
 // answered with an error from it.
 class ServedObject : public QObject, public QDBusContext
@@ -30,8 +40,8 @@ class ServedObject : public QObject, public QDBusContext
 
 } // namespace
 
-// Runs in the bus's own thread. Each call is answered as soon as its request
-// has been kept for the main thread, which runs it from its event loop
+// Runs in the bus's own thread. Each call is answered as soon as its requests
+// have been kept for the main thread, which runs them from its event loop
 // afterwards.
 class ApplicationAdaptor : public QDBusAbstractAdaptor
 {
@@ -47,33 +57,46 @@ public Q_SLOTS:
     void Activate(const QVariantMap &platform_data)
     {
         Q_UNUSED(platform_data);
-        pass([bus = m_bus] { emit bus->activateRequested(); });
+        pass({activation()});
     }
 
     void Open(const QStringList &uris, const QVariantMap &platform_data)
     {
         Q_UNUSED(platform_data);
-        QStringList files;
+        ApplicationBus *bus = m_bus;
+        // Each file a request of its own, in the order given, as the files of
+        // a first start are.
+        std::vector<std::function<void()>> requests{activation()};
+        bool fileHere = false;
         for (const QString &uri : uris) {
             const QUrl url(uri);
-            if (url.isLocalFile())
-                files.append(localFile(url));
+            if (namesAnotherMachine(url)) {
+                requests.push_back([bus, url] { emit bus->fileElsewhereRefused(url); });
+            } else if (url.isLocalFile()) {
+                fileHere = true;
+                requests.push_back([bus, file = localFile(url)] {
+                    emit bus->appleEventReceived(openDocuments({file}));
+                });
+            }
         }
-        AppleEvent event(QStringLiteral("aevt"), QStringLiteral("odoc"));
-        if (!files.isEmpty())
-            event.setDescListParam(QStringLiteral("----"), files);
-        pass([bus = m_bus, event] {
-            emit bus->activateRequested();
-            emit bus->appleEventReceived(event);
-        });
+        if (!fileHere)
+            requests.push_back([bus] { emit bus->appleEventReceived(openDocuments({})); });
+        pass(std::move(requests));
     }
 
 private:
-    void pass(std::function<void()> emitRequest)
+    std::function<void()> activation() const
     {
-        // A program that quits has nobody to run the request: the caller
+        return [bus = m_bus] {
+            emit bus->activateRequested();
+        };
+    }
+
+    void pass(std::vector<std::function<void()>> emitRequests)
+    {
+        // A program that quits has nobody to run the requests: the caller
         // takes it as an owner that has gone.
-        if (!m_bus->keep(std::move(emitRequest)))
+        if (!m_bus->keep(std::move(emitRequests)))
             m_served->sendErrorReply(QDBusError::UnknownObject,
                                      QStringLiteral("The program is quitting."));
     }
@@ -83,7 +106,7 @@ private:
 };
 
 ApplicationBus::ApplicationBus(const QDBusConnection &connection, QObject *parent)
-    : QObject(parent), m_connection(connection)
+    : QObject(parent), m_connection(connection), m_nameWaitMs(handOverTimeoutMs)
 {
     auto *served = new ServedObject;
     new ApplicationAdaptor(served, this);
@@ -140,7 +163,6 @@ ApplicationBus::Role ApplicationBus::takeName()
 
 ApplicationBus::Role ApplicationBus::takeNameAfterOwner()
 {
-    QDBusConnectionInterface *bus = m_connection.interface();
     // Watched before the name is asked for, so that no change of its owner
     // goes unseen.
     const QDBusServiceWatcher owner(serviceName(), m_connection,
@@ -152,42 +174,35 @@ ApplicationBus::Role ApplicationBus::takeNameAfterOwner()
                     changed.quit();
             });
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus->registerService(serviceName(), QDBusConnectionInterface::QueueService,
-                             QDBusConnectionInterface::DontAllowReplacement);
+        m_connection.interface()->registerService(serviceName(),
+                                                  QDBusConnectionInterface::QueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid())
         return Role::Alone;
-    const auto ownName = [&] {
-        return bus->serviceOwner(serviceName()).value() == m_connection.baseService();
-    };
-    if (reply.value() == QDBusConnectionInterface::ServiceQueued && !ownName()) {
-        QTimer::singleShot(handOverTimeoutMs, &changed, &QEventLoop::quit);
+    if (reply.value() == QDBusConnectionInterface::ServiceQueued) {
+        QTimer::singleShot(m_nameWaitMs, &changed, &QEventLoop::quit);
         changed.exec();
     }
-    // The door closes before the last look: a call that comes while the name
-    // arrives after that look is refused, and its caller tries again, rather
-    // than answered here and dropped when this start lets go of the name.
-    setClosed(true);
-    if (ownName()) {
-        setClosed(false);
-        return Role::Primary;
-    }
-    // Out of the queue: the name must not come to a start that hands over.
-    bus->unregisterService(serviceName());
-    return Role::Secondary;
+    // Asked for once more without a place in the queue, the bus decides in
+    // one step: this start keeps the name if it has come, or else leaves the
+    // queue, and the name can no longer come to a start that hands over. So
+    // a call reaches it only while the name is its own, for good, and is
+    // answered there at once.
+    return takeName();
 }
 
-ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
+ApplicationBus::HandOver ApplicationBus::handOver(const QList<QUrl> &documents)
 {
     QDBusConnectionInterface *bus = m_connection.interface();
     QDBusMessage call;
-    if (files.isEmpty()) {
+    if (documents.isEmpty()) {
         call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName,
                                               QStringLiteral("Activate"));
         call << QVariantMap();
     } else {
         QStringList uris;
-        for (const QString &file : files)
-            uris.append(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));
+        for (const QUrl &document : documents)
+            uris.append(document.toString(QUrl::FullyEncoded));
         call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName,
                                               QStringLiteral("Open"));
         call << uris << QVariantMap();
@@ -212,12 +227,13 @@ ApplicationBus::HandOver ApplicationBus::handOver(const QStringList &files)
     }
 }
 
-bool ApplicationBus::keep(std::function<void()> emitRequest)
+bool ApplicationBus::keep(std::vector<std::function<void()>> emitRequests)
 {
     const QMutexLocker door(&m_door);
     if (m_closed)
         return false;
-    m_kept.push_back(std::move(emitRequest));
+    for (std::function<void()> &emitRequest : emitRequests)
+        m_kept.push_back(std::move(emitRequest));
     QMetaObject::invokeMethod(this, &ApplicationBus::passKept, Qt::QueuedConnection);
     return true;
 }
@@ -254,17 +270,20 @@ bool ApplicationBus::close()
     return true;
 }
 
-void ApplicationBus::setClosed(bool closed)
-{
-    const QMutexLocker door(&m_door);
-    m_closed = closed;
-}
-
 void ApplicationBus::release()
 {
-    setClosed(true);
+    {
+        const QMutexLocker door(&m_door);
+        m_closed = true;
+    }
     if (QDBusConnectionInterface *bus = m_connection.interface())
         bus->unregisterService(serviceName());
+}
+
+bool namesAnotherMachine(const QUrl &url)
+{
+    return url.isLocalFile() && !url.host().isEmpty() &&
+           url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0;
 }
 
 QString localFile(const QUrl &url)
@@ -275,16 +294,22 @@ QString localFile(const QUrl &url)
     return local.toLocalFile();
 }
 
-QStringList documentArguments(const QStringList &arguments)
+QList<QUrl> documentArguments(const QStringList &arguments)
 {
-    QStringList files;
+    QList<QUrl> documents;
     for (const QString &argument : arguments) {
-        const QString file =
-            argument.startsWith(QStringLiteral("file:")) ? localFile(QUrl(argument)) : argument;
+        // Schemes ignore letter case.
+        const bool isUrl = argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+        const QUrl url = isUrl ? QUrl(argument) : QUrl();
+        if (namesAnotherMachine(url)) {
+            documents.append(url);
+            continue;
+        }
+        const QString file = isUrl ? localFile(url) : argument;
         if (!file.isEmpty())
-            files.append(QFileInfo(file).absoluteFilePath());
+            documents.append(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
     }
-    return files;
+    return documents;
 }
 
 #include "ApplicationBus.moc"

@@ -43,6 +43,9 @@ public:
         AfterOwner,
     };
     Role start(Taking taking = Taking::AtOnce);
+    // How long AfterOwner waits at most; tests that tell the end of the wait
+    // from its bound give a longer one.
+    void setNameWaitMs(int ms) { m_nameWaitMs = ms; }
 
     enum class HandOver
     {
@@ -50,9 +53,9 @@ public:
         NoOwner,  // the instance that owned the name has gone, or is going
         NoAnswer, // no answer within the bound: it is stopped
     };
-    // Asks the running instance to open `files` (full paths), or only to show
-    // itself when there are none.
-    HandOver handOver(const QStringList &files);
+    // Asks the running instance to open `documents` (see documentArguments),
+    // or only to show itself when there are none.
+    HandOver handOver(const QList<QUrl> &documents);
 
     // From now on the requests go out as the signals below, first those
     // answered and kept so far.
@@ -71,19 +74,21 @@ public:
 
 Q_SIGNALS:
     // Each in the main thread's event loop, after the call has been answered.
-    // Open: activateRequested, then an "aevt"/"odoc" event whose direct
-    // object lists the local files.
+    // Open: activateRequested, then for each file an "aevt"/"odoc" event
+    // whose direct object lists that one file, or fileElsewhereRefused for a
+    // file of another machine, in the order given; an "odoc" event without a
+    // direct object when it names no file here.
     void appleEventReceived(const AppleEvent &event);
     void activateRequested();
+    void fileElsewhereRefused(const QUrl &url);
 
 private:
     friend class ApplicationAdaptor;
-    // In the bus's thread: keeps `emitRequest` for the main thread; false
-    // once the bus is closed.
-    bool keep(std::function<void()> emitRequest);
+    // In the bus's thread: keeps the requests of one call for the main
+    // thread, all or none; false once the bus is closed.
+    bool keep(std::vector<std::function<void()>> emitRequests);
     // In the main thread: the kept requests go out, once they may.
     void passKept();
-    void setClosed(bool closed);
     Role takeName();
     Role takeNameAfterOwner();
 
@@ -98,11 +103,16 @@ private:
     std::vector<std::function<void()>> m_kept;
     // Main thread only.
     bool m_passing = false;
+    int m_nameWaitMs;
 };
 
-// The documents among the program's arguments (paths or file: URLs) as full
-// paths; relative ones are taken in the current folder.
-QStringList documentArguments(const QStringList &arguments);
+// The documents among the program's arguments, paths or file: URLs (of any
+// letter case), as file: URLs: relative ones are taken in the current folder,
+// and a URL of another machine stays as it is.
+QList<QUrl> documentArguments(const QStringList &arguments);
+// Whether `url` is a file: URL whose host is neither none nor "localhost":
+// a file of another machine, which the program refuses.
+bool namesAnotherMachine(const QUrl &url);
 // The path of a file: URL, whose host "localhost" names this machine as no
 // host does.
 QString localFile(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "App.h"
 #include "ApplicationBus.h"
 #include "FileTypes.h"
+#include "QuitSignals.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -15,6 +16,9 @@ constexpr int startAttempts = 3;
 
 int main(int argc, char **argv)
 {
+    // Before anything that takes time: no signal may end it without its
+    // settings.
+    QuitSignals::catchSignals();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "orvanel: no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
@@ -26,7 +30,7 @@ int main(int argc, char **argv)
     App application(argc, argv);
 
     // The documents that the desktop hands over when it starts the program.
-    const QStringList documents = documentArguments(application.arguments().mid(1));
+    const QList<QUrl> documents = documentArguments(application.arguments().mid(1));
     // A connection of its own, served by the bus's own thread.
     ApplicationBus bus(
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("orvanel")));
@@ -48,8 +52,12 @@ int main(int argc, char **argv)
     }
     // Its own documents first; the requests that later starts handed over
     // meanwhile come after them.
-    for (const QString &document : documents)
-        application.requestOpenDocument(document);
+    for (const QUrl &document : documents) {
+        if (namesAnotherMachine(document))
+            application.requestRefusal(document);
+        else
+            application.requestOpenDocument(document.toLocalFile());
+    }
     application.takeRequestsFrom(bus);
 
     QTimer::singleShot(0, &application, [&application] { application.startUp(); });

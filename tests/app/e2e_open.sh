@@ -3,7 +3,8 @@
 # with a calendar, its main window carries the file's name as its title; a
 # second start with another calendar hands it to the first and exits, and the
 # title changes. The about window, opened from the Help menu, has no menus of
-# its own: Ctrl+W in it leaves the main window and the program running.
+# its own: Ctrl+W in it leaves the main window and the program running. A
+# first start with a file: URL of another host says so and lists nothing.
 # Skips (77) when the tools are missing.
 set -u
 program=$1
@@ -52,6 +53,17 @@ e2e_quit "$window"
 [ $app_status -eq 0 ] || fail "the program exited with $app_status"
 grep -q '^\[mysql-table\]' "$HOME/.config/orvanel-prefs.ini" || fail "the settings were not written at quit"
 echo "Ctrl+Q quit the program"
+
+# The host "tmp" (under /tmp): not the file of that path here.
+remote="file:/$work/first.ics"
+"$program" "$remote" >"$work/remote.log" 2>&1 &
+app_pid=$!
+message=$(window_titled Orvanel) || { cat "$work/remote.log"; fail "no message for $remote"; }
+keys "$message" Return
+main=$(window_titled Untitled) || fail "no empty main window after the message"
+xdotool search --onlyvisible --name '^first\.ics$' >/dev/null && fail "$remote was listed as a file here"
+e2e_quit "$main"
+echo "a first start refused $remote with a message"
 INSIDE
 
 e2e_xvfb "$work" bus "$work/inside.sh" "$program" "$work"

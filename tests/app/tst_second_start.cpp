@@ -13,6 +13,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void handsOverAtOnce();
     void handsOverWhileBusy_data();
     void handsOverWhileBusy();
+    void handsOverEveryFile();
     void stoppedProgramGetsNoSecondWindow();
     // Last: the program quits.
     void quitRunsTheRequestOnItsWay();
@@ -255,6 +257,39 @@ void TestSecondStart::handsOverWhileBusy()
     // Then the request has run, in the one main window.
     QTRY_COMPARE(app().file, second);
     QCOMPARE(listModel()->rowCount(), 2);
+    QCOMPARE(mainWindows(), 1);
+}
+
+void TestSecondStart::handsOverEveryFile()
+{
+    // Each file of a second start is listed in its turn, as those of a first
+    // start are; a file: URL of another machine is refused in its turn, with
+    // a message that names it.
+    const QStringList names{"rel.ics", "a b.ics", "q?x.ics"};
+    for (int i = 0; i < names.size(); ++i)
+        TestSupport::writeFile(m_dir.filePath(names[i]), TestSupport::numberedEvents(i + 1));
+    const QString remote = QStringLiteral("file://tmp/x/remote.ics");
+    QStringList seen;
+    const EventListModel *model = listModel();
+    const QMetaObject::Connection rebuilt = connect(model, &QAbstractItemModel::modelReset, [&] {
+        seen << QStringLiteral("%1, %2 rows")
+                    .arg(QFileInfo(app().file).fileName(), QString::number(model->rowCount()));
+    });
+    const MessageAnswers messages(
+        [&](wMessage *message) { seen << message->StaticText1()->text(); });
+    SecondStart second(
+        {m_dir.filePath(names[0]), m_dir.filePath(names[1]), remote, m_dir.filePath(names[2])},
+        m_first.laterStart());
+    QVERIFY(second.waitForEnd(60s));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        seen,
+        (QStringList{"rel.ics, 1 rows", "a b.ics, 2 rows",
+                     "The calendar file file://tmp/x/remote.ics could not be opened: its host tmp "
+                     "is not this machine",
+                     "q?x.ics, 3 rows"}),
+        60000);
+    disconnect(rebuilt);
     QCOMPARE(mainWindows(), 1);
 }
 
