@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -301,6 +302,16 @@ void Window1::Event_DropObject(const QMimeData *object)
     if (files.isEmpty())
         return;
     app().listArrivedFile(files.constFirst());
+}
+
+void Window1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+        // As the list's own key: a list without a file takes none.
+        static_cast<QObject *>(m_listbox1)->event(event);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool Window1::takeAsCopy(QDropEvent *event) const

@@ -70,6 +70,9 @@ public:
     void Event_DropObject(const QMimeData *object);
 
 protected:
+    // Copy and Select All act on the list from any control that has no use
+    // for them, and when no control has the focus.
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
