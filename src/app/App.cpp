@@ -7,6 +7,7 @@
 #include "MenuBar1.h"
 #include "MySqlCheck.h"
 #include "MySqlExport.h"
+#include "PaintThreads.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
 #include "Version.h"
@@ -83,6 +84,8 @@ void App::bindMenuHandler(const QString &itemName, bool (App::*handler)())
 
 void App::Event_Open(const QString &updateServer)
 {
+    // Before anything paints, while there is room.
+    keepPaintThreads();
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
     if (!m_readProblem.isEmpty())

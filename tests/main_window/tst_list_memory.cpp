@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,7 +26,8 @@
 // written, with no allocator setting from outside: the user is told, the
 // list stays as it was, and the program goes on and quits by Ctrl+Q with
 // status 0, saving its settings. Sorting by a huge value and showing it hold
-// no copy of it where its text stands in the kept lines, cleaned or not.
+// no copy of it where its text stands in the kept lines, cleaned or not. The
+// same holds when the system starts no thread any more.
 class TestListMemory : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void csvExport();
     void paintEscaped_data();
     void paintEscaped();
+    void noNewThreads();
 };
 
 namespace {
@@ -379,6 +382,25 @@ int childPaintEscaped(int row)
     return 0;
 }
 
+// In the child of noNewThreads: the window opened, then no thread may start
+// any more; huge.ics, of many small events, is listed and painted with its
+// scroll bar as tall as the window, whose long lines Qt hands to its helper
+// threads.
+int childNoNewThreads()
+{
+    App::instance().Event_Open();
+    if (!TestSupport::refuseNewThreads())
+        return 2;
+    App::instance().Event_OpenDocument(QDir::home().filePath(huge));
+    Window1 *window = Window1::instance();
+    window->resize(window->width(), 2000);
+    window->repaint();
+    std::printf("%d\n", listBox()->verticalScrollBar()->isVisible() &&
+                              listBox()->verticalScrollBar()->height() > 1500);
+    goOn();
+    return 0;
+}
+
 } // namespace
 
 void TestListMemory::rebuild_data()
@@ -652,6 +674,23 @@ void TestListMemory::paintEscaped()
     QCOMPARE(saved.value(3), QByteArray::number(sortCol) + ".4");
 }
 
+void TestListMemory::noNewThreads()
+{
+    // Painting waits for no thread that cannot start: the window paints,
+    // lists and quits by Ctrl+Q with its settings.
+    QTemporaryDir home;
+    QByteArray events;
+    for (int event = 0; event < 300; ++event)
+        events += eventOn(0, "Event " + QByteArray::number(event));
+    writeCase(home, 0, events);
+
+    const Child child = runCase(home, {QStringLiteral("--no-new-threads")});
+    QVERIFY2(child.ended(3), qPrintable(child.report()));
+    QCOMPARE(child.printed[0], QStringLiteral("1"));
+    QCOMPARE(child.printed[1], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+}
+
 int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
@@ -670,6 +709,8 @@ int main(int argc, char **argv)
         return childPaste(QByteArray(argv[2]).toULongLong());
     if (argc == 2 && qstrcmp(argv[1], "--csv-export") == 0)
         return childCsvExport();
+    if (argc == 2 && qstrcmp(argv[1], "--no-new-threads") == 0)
+        return childNoNewThreads();
     if (argc == 3 && qstrcmp(argv[1], "--paint-escaped") == 0)
         return childPaintEscaped(QByteArray(argv[2]).toInt());
     TestListMemory test;
