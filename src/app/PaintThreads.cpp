@@ -8,18 +8,21 @@
 
 namespace {
 
+// The stack of each helper thread. Its fills and conversions take a few
+// dozen KiB of it; the system's default, 8 MiB here, would hold eight times
+// the address space that a calendar may need under a limit.
+constexpr uint stackSize = 1 << 20;
+
 // The address space that a new thread takes: its stack and guard.
 size_t threadSpace()
 {
-    pthread_attr_t attributes;
-    if (pthread_getattr_default_np(&attributes) != 0)
-        return 0;
-    size_t stack = 0;
     size_t guard = 0;
-    pthread_attr_getstacksize(&attributes, &stack);
-    pthread_attr_getguardsize(&attributes, &guard);
-    pthread_attr_destroy(&attributes);
-    return stack + guard;
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_getguardsize(&attributes, &guard);
+        pthread_attr_destroy(&attributes);
+    }
+    return stackSize + guard;
 }
 
 // Whether `size` bytes of address space are free now.
@@ -39,6 +42,7 @@ void keepPaintThreads()
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
+    pool->setStackSize(stackSize);
     // A thread that cannot start counts as busy for ever: only as many are
     // started as there is room for, with room for one more to spare for
     // what the other threads take meanwhile.
