@@ -14,8 +14,8 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -46,6 +46,8 @@ private Q_SLOTS:
     void paintEscaped_data();
     void paintEscaped();
     void noNewThreads();
+    void givesBack_data();
+    void givesBack();
 };
 
 namespace {
@@ -382,6 +384,27 @@ int childPaintEscaped(int row)
     return 0;
 }
 
+// A calendar of one event whose summary takes more than roomLeft.
+const QString roomy = QStringLiteral("roomy.ics");
+
+// In the child of givesBack: huge.ics arrives while small.ics is listed,
+// with room for reading it and roomLeft more, which its list does not fit
+// in; then roomy.ics.
+int childGivesBack()
+{
+    startChild();
+    const qint64 size = QFileInfo(QDir::home().filePath(huge)).size();
+    if (!TestSupport::limitAddressSpace(quint64(size) * 7 / 6 + roomLeft))
+        return 2;
+    for (const QString &name : {huge, roomy}) {
+        printTold(messagesDuring(
+            [&name] { App::instance().Event_OpenDocument(QDir::home().filePath(name)); }));
+    }
+    std::printf("%s\n", qPrintable(Window1::instance()->windowTitle()));
+    goOn();
+    return 0;
+}
+
 // In the child of noNewThreads: the window opened, then no thread may start
 // any more; huge.ics, of many small events, is listed and painted with its
 // scroll bar as tall as the window, whose long lines Qt hands to its helper
@@ -396,7 +419,7 @@ int childNoNewThreads()
     window->resize(window->width(), 2000);
     window->repaint();
     std::printf("%d\n", listBox()->verticalScrollBar()->isVisible() &&
-                              listBox()->verticalScrollBar()->height() > 1500);
+                            listBox()->verticalScrollBar()->height() > 1500);
     goOn();
     return 0;
 }
@@ -691,6 +714,44 @@ void TestListMemory::noNewThreads()
     QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
 }
 
+void TestListMemory::givesBack_data()
+{
+    QTest::addColumn<QByteArray>("hugeEvents");
+    QTest::addColumn<int>("sortCol");
+
+    // Its rows take more than the room left.
+    QByteArray many;
+    for (int event = 0; event < 2'000'000; ++event)
+        many += eventOn(0, "e");
+    QTest::newRow("too many rows") << many << 0;
+    // Sorted, its cleaned text takes more than the room left.
+    QTest::newRow("a sort that does not fit")
+        << eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)) << 1;
+}
+
+void TestListMemory::givesBack()
+{
+    // A calendar that could not be listed holds no memory afterwards: the
+    // next one has all the room that it had.
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(QByteArray, hugeEvents);
+    QFETCH(int, sortCol);
+    QTemporaryDir home;
+    writeCase(home, sortCol, hugeEvents);
+    TestSupport::writeFile(home.filePath(roomy),
+                           calendar(eventOn(0, QByteArray(qint64(roomLeft), 'r'))));
+
+    const Child child = runCase(home, {QStringLiteral("--gives-back")});
+    QVERIFY2(child.ended(5), qPrintable(child.report()));
+    QCOMPARE(child.printed[0], QStringLiteral("The calendar file %1 could not be opened: not "
+                                              "enough memory")
+                                   .arg(home.filePath(huge)));
+    QCOMPARE(child.printed[1], QString());
+    QCOMPARE(child.printed[2], roomy);
+    QCOMPARE(child.printed[3], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+}
+
 int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
@@ -709,6 +770,8 @@ int main(int argc, char **argv)
         return childPaste(QByteArray(argv[2]).toULongLong());
     if (argc == 2 && qstrcmp(argv[1], "--csv-export") == 0)
         return childCsvExport();
+    if (argc == 2 && qstrcmp(argv[1], "--gives-back") == 0)
+        return childGivesBack();
     if (argc == 2 && qstrcmp(argv[1], "--no-new-threads") == 0)
         return childNoNewThreads();
     if (argc == 3 && qstrcmp(argv[1], "--paint-escaped") == 0)
