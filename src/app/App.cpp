@@ -373,6 +373,11 @@ void App::setDateRange()
     ::setDateRange(*this, Date::now(), *Window1::instance());
 }
 
+void App::listPeriod(const Date &from, const Date &to)
+{
+    Window1::instance()->listPeriod(from, to);
+}
+
 void App::ExportDataCSV()
 {
     Window1 *window = Window1::instance();

@@ -2,7 +2,9 @@
 #include "EventListView.h"
 #include "MessageAnswers.h"
 #include "ModalDriver.h"
+#include "PickerSupport.h"
 #include "PopupMenu.h"
+#include "PrefsDriver.h"
 #include "TestSupport.h"
 #include "Window1.h"
 
@@ -12,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -253,24 +256,43 @@ int childRebuild()
 }
 
 // In the child of control: huge.ics listed by Summary, then Description
-// shown ("box") or "." chosen as the separator ("separator"), which lists
-// the rows again.
+// shown ("box"), "." chosen as the separator ("separator"), the first day
+// moved on by one with its "..." button ("period") or the default period
+// "Begin in ICS-file up to today" chosen in the preferences ("default
+// period"), which lists the rows again.
 int childControl(const QByteArray &control)
 {
     startChild();
     if (!listHuge() || !TestSupport::limitAddressSpace(roomLeft))
         return 2;
     Window1 *window = Window1::instance();
-    printTold(messagesDuring([&] {
-        if (control == "box")
-            window->cbDescr()->click();
-        else
-            window->PopupMenu1()->setCurrentIndex(window->PopupMenu1()->findText(u"."_qs));
-    }));
-    std::printf("%s\n%d\n%d %lld %s %s\n", qPrintable(lineNumbers()),
+    const QStringList told = [&] {
+        if (control == "default period") {
+            return PrefsDriver::withPreferences([](wPrefs *prefs) {
+                prefs->prefDateRangePopup()->setCurrentIndex(3);
+                QTest::mouseClick(prefs->btnPrefOk(), Qt::LeftButton);
+            });
+        }
+        return messagesDuring([&] {
+            if (control == "box") {
+                window->cbDescr()->click();
+            } else if (control == "separator") {
+                window->PopupMenu1()->setCurrentIndex(window->PopupMenu1()->findText(u"."_qs));
+            } else {
+                const ModalWatch<wCalendar> picker(PickerSupport::thenClose(
+                    [](wCalendar *picker) { PickerSupport::perform(picker, {u"day 2"_qs}); }));
+                window->PushButton2()->click();
+            }
+        });
+    }();
+    printTold(told);
+    std::printf("%s\n%d\n%d %lld %s %s\n%s %s %s %s\n", qPrintable(lineNumbers()),
                 listBox()->list()->columnCount(), int(window->cbDescr()->isChecked()),
                 app().colStatus[Description], qPrintable(window->PopupMenu1()->currentText()),
-                qPrintable(app().decSep));
+                qPrintable(app().decSep), qPrintable(PickerSupport::momentText(app().dateFrom)),
+                qPrintable(PickerSupport::momentText(app().dateTo)),
+                qPrintable(window->editDateFrom()->text()),
+                qPrintable(window->editDateTo()->text()));
     goOn();
     return 0;
 }
@@ -475,19 +497,24 @@ void TestListMemory::rebuild()
 void TestListMemory::control_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::newRow("a column box") << QStringLiteral("box");
-    QTest::newRow("the separator") << QStringLiteral("separator");
+    QTest::addColumn<QByteArray>("defaultPeriod"); // as saved
+    QTest::newRow("a column box") << QStringLiteral("box") << QByteArray("4");
+    QTest::newRow("the separator") << QStringLiteral("separator") << QByteArray("4");
+    QTest::newRow("a period button") << QStringLiteral("period") << QByteArray("4");
+    // The choice is taken and saved; only the period shown stays.
+    QTest::newRow("the default period") << QStringLiteral("default period") << QByteArray("3");
 }
 
 void TestListMemory::control()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
     QFETCH(QString, control);
+    QFETCH(QByteArray, defaultPeriod);
     QTemporaryDir home;
     writeCase(home, 1, eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)));
 
     const Child child = runCase(home, {QStringLiteral("--control"), control});
-    QVERIFY2(child.ended(6), qPrintable(child.report()));
+    QVERIFY2(child.ended(7), qPrintable(child.report()));
     const QStringList &printed = child.printed;
     // The file stays open and listed: only the new list did not fit.
     QCOMPARE(printed[0], QStringLiteral("The list could not be rebuilt: not enough memory"));
@@ -495,10 +522,14 @@ void TestListMemory::control()
     QCOMPARE(printed[1], QStringLiteral("0001 0002"));
     QCOMPARE(printed[2], QStringLiteral("2"));
     QCOMPARE(printed[3], QStringLiteral("0 0 , ,"));
-    QCOMPARE(printed[4], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(printed[4],
+             QStringLiteral("1904-01-01 00:00:00 2099-12-31 23:59:59 %1 %2")
+                 .arg(Date(1904, 1, 1).abbreviatedDate(), Date(2099, 12, 31).abbreviatedDate()));
+    QCOMPARE(printed[5], QStringLiteral("0001 0002 0003"));
     const QList<QByteArray> saved = savedSettings(home);
     QCOMPARE(saved.value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
     QCOMPARE(saved.value(2), QByteArray(","));
+    QCOMPARE(saved.value(3), "1." + defaultPeriod);
 }
 
 void TestListMemory::headingClick()
