@@ -25,10 +25,10 @@
 namespace {
 
 // Before QApplication starts any thread: every thread takes its memory from
-// the one heap. An arena of its own reserves 64 MiB of address space, so
-// that under a limit later threads - Qt's painting helpers among them -
-// could not start, and what waits for them would wait for ever. The work is
-// done on the main thread; the others allocate little.
+// the one heap. An arena of its own reserves 64 MiB of address space, which
+// under a limit would be missing for the calendar and for the threads that
+// start later, and what waits for a thread that cannot start waits for ever.
+// The work is done on the main thread; the others allocate little.
 int &withOneArena(int &argc)
 {
     mallopt(M_ARENA_MAX, 1);
