@@ -7,6 +7,7 @@
 #include "MenuBar1.h"
 #include "MySqlCheck.h"
 #include "MySqlExport.h"
+#include "PaintThreads.h"
 #include "QuitSignals.h"
 #include "ShowURL.h"
 #include "UpdateCheck.h"
@@ -25,10 +26,10 @@
 namespace {
 
 // Before QApplication starts any thread: every thread takes its memory from
-// the one heap. An arena of its own reserves 64 MiB of address space, so
-// that under a limit later threads - Qt's painting helpers among them -
-// could not start, and what waits for them would wait for ever. The work is
-// done on the main thread; the others allocate little.
+// the one heap. An arena of its own reserves 64 MiB of address space, which
+// under a limit would be missing for the calendar and for the threads that
+// start later, and what waits for a thread that cannot start waits for ever.
+// The work is done on the main thread; the others allocate little.
 int &withOneArena(int &argc)
 {
     mallopt(M_ARENA_MAX, 1);
@@ -84,6 +85,8 @@ void App::bindMenuHandler(const QString &itemName, bool (App::*handler)())
 
 void App::Event_Open(const QString &updateServer)
 {
+    // Before anything paints, while there is room.
+    keepPaintThreads();
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
     // Not before: a quit would save settings not read yet.
@@ -381,6 +384,11 @@ bool App::rebuildList()
 void App::setDateRange()
 {
     ::setDateRange(*this, Date::now(), *Window1::instance());
+}
+
+void App::listPeriod(const Date &from, const Date &to)
+{
+    Window1::instance()->listPeriod(from, to);
 }
 
 void App::ExportDataCSV()

@@ -68,6 +68,7 @@ public:
     void ExportDataMySQL() override;
     void showMessage(const QString &text) override;
     void setDateRange() override;
+    void listPeriod(const Date &from, const Date &to) override;
 
     // The desktop's requests, handed to Event_OpenDocument,
     // Event_HandleAppleEvent or activateMainWindow one after the other in

@@ -24,6 +24,10 @@ public:
     virtual void listArrivedFile(const QString &arrived) = 0;
     // The default period into dateFrom and dateTo, shown in the main window.
     virtual void setDateRange() = 0;
+    // Shows and lists the period of the state, which a handler has just
+    // moved from `from` and `to`; when the list does not fit, the period
+    // goes back to them, as the list still shows it.
+    virtual void listPeriod(const Date &from, const Date &to) = 0;
     // "R" reads the settings file into the shared state, "S" rewrites it.
     virtual void Preferences(const QString &mode) = 0;
     // Writes the main window's list to a CSV file that the user chooses.

@@ -19,6 +19,9 @@ ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowV
 
     const ListRequest request{state.file, state.colStatus, state.dateFrom, state.dateTo,
                               state.decSep};
+    // A list that does not fit leaves the cache with the lines of the rows
+    // shown, and the lines read for it go.
+    const CalendarCache::Earlier shown(cache);
     EventList list = buildEventList(request, cache);
     ListOutcome outcome;
     const auto cannotOpen = [&](const QString &reason) {
@@ -30,8 +33,10 @@ ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowV
         cannotOpen(list.failure);
         // Nothing is lost to a file that does not fit: the rows shown stay.
         outcome.listKept = list.lackedMemory();
-        if (outcome.listKept)
+        if (outcome.listKept) {
+            shown.putBack(cache);
             return outcome;
+        }
     }
     const bool listed = list.hasFile;
     const QString title = list.title;
@@ -41,6 +46,7 @@ ListOutcome processFile(const AppState &state, CalendarCache &cache, MainWindowV
         // Nor to rows that cannot be sorted.
         cannotOpen(CalendarCache::notEnoughMemory());
         outcome.listKept = true;
+        shown.putBack(cache);
         return outcome;
     }
     if (listed)

@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -263,27 +264,29 @@ void Window1::btnExportMySQL_Action()
 void Window1::PushButton2_Action()
 {
     AppContext &state = app();
-    const Period before{state.dateFrom, state.dateTo};
+    const Date from = state.dateFrom;
+    const Date to = state.dateTo;
     setPeriodStart(wCalendar::instance()->GetDate(state.dateFrom), state.dateFrom, state.dateTo);
-    showPeriodListed(before);
+    listPeriod(from, to);
 }
 
 void Window1::PushButton3_Action()
 {
     AppContext &state = app();
-    const Period before{state.dateFrom, state.dateTo};
+    const Date from = state.dateFrom;
+    const Date to = state.dateTo;
     setPeriodEnd(wCalendar::instance()->GetDate(state.dateTo), state.dateFrom, state.dateTo);
-    showPeriodListed(before);
+    listPeriod(from, to);
 }
 
-void Window1::showPeriodListed(const Period &before)
+void Window1::listPeriod(const Date &from, const Date &to)
 {
     AppContext &state = app();
     showPeriod(state.dateFrom, state.dateTo);
     // The list did not fit: the period is the one that it still shows.
     if (!state.rebuildList()) {
-        state.dateFrom = before.from;
-        state.dateTo = before.to;
+        state.dateFrom = from;
+        state.dateTo = to;
         showPeriod(state.dateFrom, state.dateTo);
     }
 }
@@ -301,6 +304,16 @@ void Window1::Event_DropObject(const QMimeData *object)
     if (files.isEmpty())
         return;
     app().listArrivedFile(files.constFirst());
+}
+
+void Window1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+        // As the list's own key: a list without a file takes none.
+        static_cast<QObject *>(m_listbox1)->event(event);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool Window1::takeAsCopy(QDropEvent *event) const

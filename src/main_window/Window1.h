@@ -67,9 +67,15 @@ public:
     void btnExportMySQL_Action();
     void PushButton2_Action();
     void PushButton3_Action();
+    // Shows the period of the state and lists it; when the list does not
+    // fit, the period goes back to `from` and `to`.
+    void listPeriod(const Date &from, const Date &to);
     void Event_DropObject(const QMimeData *object);
 
 protected:
+    // Copy and Select All act on the list from any control that has no use
+    // for them, and when no control has the focus.
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -83,14 +89,6 @@ private:
     void fitWidth(int totalWidth);
     // A click on the heading of list column `column`: the rows sorted by it.
     void headingClicked(int column);
-    struct Period
-    {
-        Date from;
-        Date to;
-    };
-    // Shows the period of the state and lists it; when the list does not
-    // fit, the period goes back to `before`.
-    void showPeriodListed(const Period &before);
 
     EventListView *m_listbox1;
     QLabel *m_label1;

@@ -317,8 +317,12 @@ void wPrefs::btnPrefOk_Action()
     state.Preferences(QStringLiteral("S"));
     accept();
     if (periodChanged) {
+        // The period shown stays when its list does not fit; the default
+        // period chosen is taken all the same.
+        const Date from = state.dateFrom;
+        const Date to = state.dateTo;
         state.setDateRange();
-        state.rebuildList();
+        state.listPeriod(from, to);
     }
 }
 

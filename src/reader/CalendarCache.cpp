@@ -70,3 +70,19 @@ bool CalendarCache::load(const QString &path)
     m_modified = modifiedNanoseconds(file.status());
     return true;
 }
+
+CalendarCache::Earlier::Earlier(const CalendarCache &cache)
+    : m_filesv(cache.m_filesv), m_lines(cache.m_lines), m_size(cache.m_size),
+      m_modified(cache.m_modified)
+{}
+
+void CalendarCache::Earlier::putBack(CalendarCache &cache) const
+{
+    cache = CalendarCache();
+    if (std::optional<KeptLines> lines = m_lines.lines()) {
+        cache.m_filesv = m_filesv;
+        cache.m_lines = std::move(*lines);
+        cache.m_size = m_size;
+        cache.m_modified = m_modified;
+    }
+}

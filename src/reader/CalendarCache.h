@@ -26,6 +26,24 @@ public:
     const QString &filesv() const { return m_filesv; }
     const KeptLines &lines() const { return m_lines; }
 
+    // What the cache holds, to go back to when a list made from it does not
+    // fit. Its lines stay only while something else holds them (the rows
+    // shown), so that no lines are kept that no list shows.
+    class Earlier
+    {
+    public:
+        explicit Earlier(const CalendarCache &cache);
+        // Makes `cache` hold what it held, or nothing when those lines are
+        // gone; the lines read since go either way.
+        void putBack(CalendarCache &cache) const;
+
+    private:
+        QString m_filesv;
+        KeptLines::WeakHold m_lines;
+        qint64 m_size;
+        qint64 m_modified;
+    };
+
 private:
     // Ends a load of `fullPath` that could not read it.
     bool unreadable(const QString &fullPath, const QString &reason);

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 // What a kept line is to the event walk: one of the four markers of events
 // and alarms, one of the seven captured properties, or neither.
@@ -111,6 +112,30 @@ public:
 
     LineRange::Iterator begin() const { return LineRange(records()).begin(); }
     LineRange::Iterator end() const { return LineRange(records()).end(); }
+
+    // A hold on lines that does not keep them: they are there while
+    // anything else holds them, and gone after.
+    class WeakHold
+    {
+    public:
+        explicit WeakHold(const KeptLines &lines)
+            : m_bytes(lines.m_bytes), m_eventEnds(lines.m_eventEnds)
+        {}
+        // The lines, or none when they are gone.
+        std::optional<KeptLines> lines() const
+        {
+            KeptLines lines;
+            lines.m_bytes = m_bytes.lock();
+            if (!lines.m_bytes)
+                return std::nullopt;
+            lines.m_eventEnds = m_eventEnds;
+            return lines;
+        }
+
+    private:
+        std::weak_ptr<const PageBuffer> m_bytes;
+        qsizetype m_eventEnds;
+    };
 
 private:
     friend class KeptLinesReader;

@@ -112,19 +112,50 @@ QAction *MenuBar1::addEditItem(const QString &name, const QString &text, const Q
                                QKeySequence::StandardKey key)
 {
     QAction *action = addItem(QStringLiteral("EditMenu"), name, text, shortcut);
-    // The Edit items act on the focused control as its own keys would.
-    connect(action, &QAction::triggered, this, [key] {
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus)
-            return;
+    // The Edit items act on the focused control as its own keys would: a key
+    // that the control has no use for goes on to the controls that hold it,
+    // up to its window.
+    connect(action, &QAction::triggered, this, [this, key] {
+        QWidget *control = editTarget();
         const QKeySequence sequence(key);
-        if (sequence.isEmpty())
+        if (!control || sequence.isEmpty())
             return;
         const QKeyCombination combination = sequence[0];
         QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-        // Straight to the control: through the application, the key would
+        // Straight to each control: through the application, the key would
         // come back to this item as its shortcut.
-        static_cast<QObject *>(focus)->event(&press);
+        for (; control; control = control->isWindow() ? nullptr : control->parentWidget()) {
+            press.accept();
+            static_cast<QObject *>(control)->event(&press);
+            if (press.isAccepted())
+                break;
+        }
     });
     return action;
+}
+
+QWidget *MenuBar1::editTarget() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window()->windowType() != Qt::Popup)
+        return focus;
+    // The menu that the item was chosen from, or none: Qt loses track of the
+    // active window when a pop-up closes after the focus has moved on (as a
+    // dialog's completer may). The keys still go to the control that last
+    // had the focus in the window that has the keyboard.
+    const auto lastFocus = [](QWidget *window) {
+        return window->focusWidget() ? window->focusWidget() : window;
+    };
+    QList<QWidget *> shown;
+    const QList<QObject *> holders = item(QStringLiteral("EditMenu"))->associatedObjects();
+    for (QObject *holder : holders) {
+        auto *bar = qobject_cast<QMenuBar *>(holder);
+        QWidget *window = bar ? bar->window() : nullptr;
+        if (!window || !window->isVisible())
+            continue;
+        if (window->windowHandle() == QGuiApplication::focusWindow())
+            return lastFocus(window);
+        shown.append(window);
+    }
+    return shown.size() == 1 ? lastFocus(shown.front()) : nullptr;
 }

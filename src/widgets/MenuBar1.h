@@ -37,6 +37,9 @@ private:
                      const QString &shortcut, QAction::MenuRole role = QAction::NoRole);
     QAction *addEditItem(const QString &name, const QString &text, const QString &shortcut,
                          QKeySequence::StandardKey key);
+    // The control that the Edit items act on: the focused one, or the one
+    // that last had the focus in the window of the menu bar; null for none.
+    QWidget *editTarget() const;
 
     QList<QMenu *> m_menus;
 };

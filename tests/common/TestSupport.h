@@ -56,6 +56,11 @@ private:
     bool m_set = false;
 };
 
+// Has the system refuse every thread that this process starts from now on,
+// as it does to a user at the limit of processes or where a thread's stack
+// finds no room; processes still start. False when that could not be set.
+bool refuseNewThreads();
+
 // Takes from this process the right to read and search files whatever their
 // permissions, which root has: a file without read permission then fails
 // to open as it does for any other user. False when it could not be taken.

@@ -2,7 +2,9 @@
 #include "EventListView.h"
 #include "MessageAnswers.h"
 #include "ModalDriver.h"
+#include "PickerSupport.h"
 #include "PopupMenu.h"
+#include "PrefsDriver.h"
 #include "TestSupport.h"
 #include "Window1.h"
 
@@ -12,9 +14,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -25,7 +29,8 @@
 // written, with no allocator setting from outside: the user is told, the
 // list stays as it was, and the program goes on and quits by Ctrl+Q with
 // status 0, saving its settings. Sorting by a huge value and showing it hold
-// no copy of it where its text stands in the kept lines, cleaned or not.
+// no copy of it where its text stands in the kept lines, cleaned or not. The
+// same holds when the system starts no thread any more.
 class TestListMemory : public QObject
 {
     Q_OBJECT
@@ -43,6 +48,9 @@ private Q_SLOTS:
     void csvExport();
     void paintEscaped_data();
     void paintEscaped();
+    void noNewThreads();
+    void givesBack_data();
+    void givesBack();
 };
 
 namespace {
@@ -248,24 +256,43 @@ int childRebuild()
 }
 
 // In the child of control: huge.ics listed by Summary, then Description
-// shown ("box") or "." chosen as the separator ("separator"), which lists
-// the rows again.
+// shown ("box"), "." chosen as the separator ("separator"), the first day
+// moved on by one with its "..." button ("period") or the default period
+// "Begin in ICS-file up to today" chosen in the preferences ("default
+// period"), which lists the rows again.
 int childControl(const QByteArray &control)
 {
     startChild();
     if (!listHuge() || !TestSupport::limitAddressSpace(roomLeft))
         return 2;
     Window1 *window = Window1::instance();
-    printTold(messagesDuring([&] {
-        if (control == "box")
-            window->cbDescr()->click();
-        else
-            window->PopupMenu1()->setCurrentIndex(window->PopupMenu1()->findText(u"."_qs));
-    }));
-    std::printf("%s\n%d\n%d %lld %s %s\n", qPrintable(lineNumbers()),
+    const QStringList told = [&] {
+        if (control == "default period") {
+            return PrefsDriver::withPreferences([](wPrefs *prefs) {
+                prefs->prefDateRangePopup()->setCurrentIndex(3);
+                QTest::mouseClick(prefs->btnPrefOk(), Qt::LeftButton);
+            });
+        }
+        return messagesDuring([&] {
+            if (control == "box") {
+                window->cbDescr()->click();
+            } else if (control == "separator") {
+                window->PopupMenu1()->setCurrentIndex(window->PopupMenu1()->findText(u"."_qs));
+            } else {
+                const ModalWatch<wCalendar> picker(PickerSupport::thenClose(
+                    [](wCalendar *picker) { PickerSupport::perform(picker, {u"day 2"_qs}); }));
+                window->PushButton2()->click();
+            }
+        });
+    }();
+    printTold(told);
+    std::printf("%s\n%d\n%d %lld %s %s\n%s %s %s %s\n", qPrintable(lineNumbers()),
                 listBox()->list()->columnCount(), int(window->cbDescr()->isChecked()),
                 app().colStatus[Description], qPrintable(window->PopupMenu1()->currentText()),
-                qPrintable(app().decSep));
+                qPrintable(app().decSep), qPrintable(PickerSupport::momentText(app().dateFrom)),
+                qPrintable(PickerSupport::momentText(app().dateTo)),
+                qPrintable(window->editDateFrom()->text()),
+                qPrintable(window->editDateTo()->text()));
     goOn();
     return 0;
 }
@@ -379,6 +406,46 @@ int childPaintEscaped(int row)
     return 0;
 }
 
+// A calendar of one event whose summary takes more than roomLeft.
+const QString roomy = QStringLiteral("roomy.ics");
+
+// In the child of givesBack: huge.ics arrives while small.ics is listed,
+// with room for reading it and roomLeft more, which its list does not fit
+// in; then roomy.ics.
+int childGivesBack()
+{
+    startChild();
+    const qint64 size = QFileInfo(QDir::home().filePath(huge)).size();
+    if (!TestSupport::limitAddressSpace(quint64(size) * 7 / 6 + roomLeft))
+        return 2;
+    for (const QString &name : {huge, roomy}) {
+        printTold(messagesDuring(
+            [&name] { App::instance().Event_OpenDocument(QDir::home().filePath(name)); }));
+    }
+    std::printf("%s\n", qPrintable(Window1::instance()->windowTitle()));
+    goOn();
+    return 0;
+}
+
+// In the child of noNewThreads: the window opened, then no thread may start
+// any more; huge.ics, of many small events, is listed and painted with its
+// scroll bar as tall as the window, whose long lines Qt hands to its helper
+// threads.
+int childNoNewThreads()
+{
+    App::instance().Event_Open();
+    if (!TestSupport::refuseNewThreads())
+        return 2;
+    App::instance().Event_OpenDocument(QDir::home().filePath(huge));
+    Window1 *window = Window1::instance();
+    window->resize(window->width(), 2000);
+    window->repaint();
+    std::printf("%d\n", listBox()->verticalScrollBar()->isVisible() &&
+                            listBox()->verticalScrollBar()->height() > 1500);
+    goOn();
+    return 0;
+}
+
 } // namespace
 
 void TestListMemory::rebuild_data()
@@ -430,19 +497,24 @@ void TestListMemory::rebuild()
 void TestListMemory::control_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::newRow("a column box") << QStringLiteral("box");
-    QTest::newRow("the separator") << QStringLiteral("separator");
+    QTest::addColumn<QByteArray>("defaultPeriod"); // as saved
+    QTest::newRow("a column box") << QStringLiteral("box") << QByteArray("4");
+    QTest::newRow("the separator") << QStringLiteral("separator") << QByteArray("4");
+    QTest::newRow("a period button") << QStringLiteral("period") << QByteArray("4");
+    // The choice is taken and saved; only the period shown stays.
+    QTest::newRow("the default period") << QStringLiteral("default period") << QByteArray("3");
 }
 
 void TestListMemory::control()
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
     QFETCH(QString, control);
+    QFETCH(QByteArray, defaultPeriod);
     QTemporaryDir home;
     writeCase(home, 1, eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)));
 
     const Child child = runCase(home, {QStringLiteral("--control"), control});
-    QVERIFY2(child.ended(6), qPrintable(child.report()));
+    QVERIFY2(child.ended(7), qPrintable(child.report()));
     const QStringList &printed = child.printed;
     // The file stays open and listed: only the new list did not fit.
     QCOMPARE(printed[0], QStringLiteral("The list could not be rebuilt: not enough memory"));
@@ -450,10 +522,14 @@ void TestListMemory::control()
     QCOMPARE(printed[1], QStringLiteral("0001 0002"));
     QCOMPARE(printed[2], QStringLiteral("2"));
     QCOMPARE(printed[3], QStringLiteral("0 0 , ,"));
-    QCOMPARE(printed[4], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(printed[4],
+             QStringLiteral("1904-01-01 00:00:00 2099-12-31 23:59:59 %1 %2")
+                 .arg(Date(1904, 1, 1).abbreviatedDate(), Date(2099, 12, 31).abbreviatedDate()));
+    QCOMPARE(printed[5], QStringLiteral("0001 0002 0003"));
     const QList<QByteArray> saved = savedSettings(home);
     QCOMPARE(saved.value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
     QCOMPARE(saved.value(2), QByteArray(","));
+    QCOMPARE(saved.value(3), "1." + defaultPeriod);
 }
 
 void TestListMemory::headingClick()
@@ -654,6 +730,61 @@ void TestListMemory::paintEscaped()
     QCOMPARE(saved.value(3), QByteArray::number(sortCol) + ".4");
 }
 
+void TestListMemory::noNewThreads()
+{
+    // Painting waits for no thread that cannot start: the window paints,
+    // lists and quits by Ctrl+Q with its settings.
+    QTemporaryDir home;
+    QByteArray events;
+    for (int event = 0; event < 300; ++event)
+        events += eventOn(0, "Event " + QByteArray::number(event));
+    writeCase(home, 0, events);
+
+    const Child child = runCase(home, {QStringLiteral("--no-new-threads")});
+    QVERIFY2(child.ended(3), qPrintable(child.report()));
+    QCOMPARE(child.printed[0], QStringLiteral("1"));
+    QCOMPARE(child.printed[1], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+}
+
+void TestListMemory::givesBack_data()
+{
+    QTest::addColumn<QByteArray>("hugeEvents");
+    QTest::addColumn<int>("sortCol");
+
+    // Its rows take more than the room left.
+    QByteArray many;
+    for (int event = 0; event < 2'000'000; ++event)
+        many += eventOn(0, "e");
+    QTest::newRow("too many rows") << many << 0;
+    // Sorted, its cleaned text takes more than the room left.
+    QTest::newRow("a sort that does not fit")
+        << eventOn(0, wide) + eventOn(1, joinedLines(hugeBytes)) << 1;
+}
+
+void TestListMemory::givesBack()
+{
+    // A calendar that could not be listed holds no memory afterwards: the
+    // next one has all the room that it had.
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    QFETCH(QByteArray, hugeEvents);
+    QFETCH(int, sortCol);
+    QTemporaryDir home;
+    writeCase(home, sortCol, hugeEvents);
+    TestSupport::writeFile(home.filePath(roomy),
+                           calendar(eventOn(0, QByteArray(qint64(roomLeft), 'r'))));
+
+    const Child child = runCase(home, {QStringLiteral("--gives-back")});
+    QVERIFY2(child.ended(5), qPrintable(child.report()));
+    QCOMPARE(child.printed[0], QStringLiteral("The calendar file %1 could not be opened: not "
+                                              "enough memory")
+                                   .arg(home.filePath(huge)));
+    QCOMPARE(child.printed[1], QString());
+    QCOMPARE(child.printed[2], roomy);
+    QCOMPARE(child.printed[3], QStringLiteral("0001 0002 0003"));
+    QCOMPARE(savedSettings(home).value(1), QByteArray("1.0.0.0.0.1.0.0.0.0.1"));
+}
+
 int main(int argc, char **argv)
 {
     FileTypes::_Initialize();
@@ -672,6 +803,10 @@ int main(int argc, char **argv)
         return childPaste(QByteArray(argv[2]).toULongLong());
     if (argc == 2 && qstrcmp(argv[1], "--csv-export") == 0)
         return childCsvExport();
+    if (argc == 2 && qstrcmp(argv[1], "--gives-back") == 0)
+        return childGivesBack();
+    if (argc == 2 && qstrcmp(argv[1], "--no-new-threads") == 0)
+        return childNoNewThreads();
     if (argc == 3 && qstrcmp(argv[1], "--paint-escaped") == 0)
         return childPaintEscaped(QByteArray(argv[2]).toInt());
     TestListMemory test;

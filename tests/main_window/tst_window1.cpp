@@ -2,6 +2,7 @@
 #include "EventListHeader.h"
 #include "EventListView.h"
 #include "MenuBar1.h"
+#include "ModalDriver.h"
 #include "ModalWatch.h"
 #include "PopupMenu.h"
 #include "TestSupport.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void dropIsACopy_data();
     void dropIsACopy();
     void copyRows();
+    void copyAfterOpen_data();
+    void copyAfterOpen();
 
 private:
     void list(const QString &file, const QList<qint64> &shown);
@@ -87,6 +91,12 @@ const char wide[] = "BEGIN:VCALENDAR\n"
                     "BEGIN:VEVENT\nDTSTART:20240110T090000\nDTEND:20240110T103000\n"
                     "SUMMARY:abcdefghijabcdefghijabcdefghij\nEND:VEVENT\n"
                     "END:VCALENDAR\n";
+
+// Two events of another calendar.
+const char later[] = "BEGIN:VCALENDAR\n"
+                     "BEGIN:VEVENT\nDTSTART:20240301T090000\nSUMMARY:delta\nEND:VEVENT\n"
+                     "BEGIN:VEVENT\nDTSTART:20240302T090000\nSUMMARY:epsilon\nEND:VEVENT\n"
+                     "END:VCALENDAR\n";
 
 // Summaries of nine characters widen their column to 72 points.
 const char nineLetters[] = "BEGIN:VCALENDAR\n"
@@ -119,6 +129,7 @@ void TestWindow1::initTestCase()
     TestSupport::writeFile(calendar(QStringLiteral("home.ics")), events);
     TestSupport::writeFile(calendar(QStringLiteral("wide.ics")), wide);
     TestSupport::writeFile(calendar(QStringLiteral("nine.ics")), nineLetters);
+    TestSupport::writeFile(calendar(QStringLiteral("later.ics")), later);
     TestSupport::writeFile(calendar(QStringLiteral("notes.txt")), "no calendar");
     QVERIFY(!Window1::existing());
     App::instance().Event_Open();
@@ -809,6 +820,88 @@ void TestWindow1::copyRows()
     MenuBar1::instance()->item(QStringLiteral("EditCopy"))->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("0002\tAlpha\t9,00\n0001\tbeta\t1,50\n0003\tgamma\t10,00\n"));
+}
+
+void TestWindow1::copyAfterOpen_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("fromMenu"); // Select All and Copy chosen from the Edit menu
+
+    // Qt keeps no control of the window as focused, but the keys still come
+    // to it: so after a dialog whose pop-up closes once the focus has moved on.
+    QTest::newRow("Qt has lost the active window") << "lost" << false;
+    QTest::newRow("Qt has lost the active window, from the menu") << "lost" << true;
+    QTest::newRow("no control has the focus") << "none" << false;
+    QTest::newRow("a column box has the focus") << "box" << false;
+    QTest::newRow("the separator has the focus, from the menu") << "separator" << true;
+}
+
+void TestWindow1::copyAfterOpen()
+{
+    // The first calendar's rows copied, another one opened from File > Open,
+    // a row clicked, then Select All and Copy with the focus elsewhere.
+    QFETCH(QString, focus);
+    QFETCH(bool, fromMenu);
+    app().sortCol = 0;
+    list(QStringLiteral("work.ics"), shownColumns({LineNo, Summary}));
+    EventListView *list = m_window->Listbox1();
+    QApplication::setActiveWindow(m_window);
+    list->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    const auto restore = qScopeGuard([&] {
+        QApplication::setActiveWindow(m_window);
+        list->setFocus();
+    });
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window, Qt::Key_C, Qt::ControlModifier);
+    const auto pasted = [] {
+        // As another program gets them.
+        return QGuiApplication::clipboard()->mimeData()->data(
+            QStringLiteral("text/plain;charset=utf-8"));
+    };
+    QCOMPARE(pasted(), QByteArray("0001\tbeta\n0002\tAlpha\n0003\tgamma\n"));
+
+    ModalDriver driver;
+    driver.target = calendar(QStringLiteral("later.ics"));
+    driver.run([this] { QTest::keyClick(m_window, Qt::Key_O, Qt::ControlModifier); });
+    QCOMPARE(driver.saveDialogs, 1);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("later.ics"));
+    if (focus == u"lost")
+        QApplication::setActiveWindow(nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+    if (focus == u"none")
+        list->clearFocus();
+    else if (focus == u"box")
+        m_window->cbHours()->setFocus();
+    else if (focus == u"separator")
+        m_window->PopupMenu1()->setFocus();
+    QVERIFY(QApplication::focusWidget() != list);
+
+    const auto choose = [&](const char *item, Qt::Key key) {
+        if (!fromMenu) {
+            QTest::keyClick(m_window, key, Qt::ControlModifier);
+            return;
+        }
+        // Clicked as the user does.
+        QAction *menu = MenuBar1::instance()->item(QStringLiteral("EditMenu"));
+        QMenuBar *bar = m_window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu).center());
+        QVERIFY(menu->menu()->isVisible());
+        // Without an active window, the window system gives the open menu the
+        // keyboard, and Qt the focus.
+        if (focus == u"lost")
+            menu->menu()->setFocus(Qt::PopupFocusReason);
+        const QRect chosen =
+            menu->menu()->actionGeometry(MenuBar1::instance()->item(QString::fromLatin1(item)));
+        QTest::mouseClick(menu->menu(), Qt::LeftButton, {}, chosen.center());
+        QVERIFY(!menu->menu()->isVisible());
+    };
+    choose("EditSelectAll", Qt::Key_A);
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+    choose("EditCopy", Qt::Key_C);
+    QCOMPARE(pasted(), QByteArray("0001\tdelta\n0002\tepsilon\n"));
 }
 
 ORVANEL_APP_TEST_MAIN(TestWindow1)
