@@ -16,10 +16,7 @@ e2e_need_tools Xvfb xdotool dbus-daemon gnome-keyring-daemon openbox python3
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e-busy.XXXXXX")
 silent_pid=""
 trap '[ -n "$silent_pid" ] && kill "$silent_pid"; rm -rf "$work"' EXIT
-for name in first second; do
-    printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:%s\nEND:VEVENT\nEND:VCALENDAR\n' \
-        "$name" >"$work/$name.ics"
-done
+e2e_calendars "$work" first second
 
 # A MySQL server that takes connections and never says a word; it tells of
 # each connection it took.

@@ -14,10 +14,7 @@ e2e_need_tools Xvfb xdotool dbus-daemon
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-for name in first second; do
-    printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:%s\nEND:VEVENT\nEND:VCALENDAR\n' \
-        "$name" >"$work/$name.ics"
-done
+e2e_calendars "$work" first second
 
 cat >"$work/inside.sh" <<'INSIDE'
 program=$1 work=$2

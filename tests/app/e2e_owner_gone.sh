@@ -17,10 +17,7 @@ e2e_need_tools Xvfb xdotool dbus-daemon gnome-keyring-daemon python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e-gone.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-for name in a b c; do
-    printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:%s\nEND:VEVENT\nEND:VCALENDAR\n' \
-        "$name" >"$work/$name.ics"
-done
+e2e_calendars "$work" a b c
 
 cat >"$work/inside.sh" <<'INSIDE'
 program=$1 stand_in=$2 hold=$3 work=$4

@@ -15,10 +15,7 @@ e2e_need_tools Xvfb xdotool dbus-daemon gnome-keyring-daemon python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-e2e-signals.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-for name in a c; do
-    printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:%s\nEND:VEVENT\nEND:VCALENDAR\n' \
-        "$name" >"$work/$name.ics"
-done
+e2e_calendars "$work" a c
 # A shell without job control starts a program in the background with SIGINT
 # ignored, which the program then leaves ignored: this one has it as a
 # terminal gives it.

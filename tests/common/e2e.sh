@@ -29,6 +29,17 @@ e2e_sql() {
         -u "$ORVANEL_TEST_MYSQL_USER" -p"$ORVANEL_TEST_MYSQL_PASSWORD" -N -B "$@"
 }
 
+# Writes FOLDER/NAME.ics for each NAME after FOLDER: a calendar of one event
+# on 10 January 2024 whose summary is NAME.
+e2e_calendars() {
+    folder=$1
+    shift
+    for name in "$@"; do
+        printf 'BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:20240110T090000\nSUMMARY:%s\nEND:VEVENT\nEND:VCALENDAR\n' \
+            "$name" >"$folder/$name.ics"
+    done
+}
+
 # Writes the settings file in $HOME: the six MySQL connection settings as the
 # first six arguments (server, port, user, password, database, table), the
 # password in its line as an older file has it, and the mapping entries that
